@@ -1,0 +1,52 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace mxb {
+
+enum class MessageIcon { None, Critical };
+enum class MessageButtons { Ok, YesNoCancel };
+enum class Answer { Ok, Yes, No, Cancel };
+
+struct MessageRequest {
+  std::string text;  // lines may be separated by carriage returns (character 13)
+  std::string caption;
+  MessageIcon icon = MessageIcon::None;
+  MessageButtons buttons = MessageButtons::Ok;
+  Answer defaultButton = Answer::Ok;
+};
+
+// Everything that needs an answer from the person or the machine. The Qt side
+// implements it with real dialogs; the tests use a scripted fake.
+class Desktop {
+ public:
+  virtual ~Desktop() = default;
+
+  // A modal message box; returns the button pressed (Ok for an OK box).
+  virtual Answer ShowMessage(const MessageRequest& request) = 0;
+  // The common file dialogs, starting with an empty name; empty when cancelled.
+  virtual std::string ChooseFileToOpen() = 0;
+  virtual std::string ChooseFileToSave() = 0;
+  virtual void Beep() = 0;
+  // Brings the main window to the front of the window order.
+  virtual void RaiseMainWindow() = 0;
+  // Lets pending window events be processed once (so that a window is drawn).
+  virtual void ProcessPendingEvents() = 0;
+  // A seed for the random generator, from the clock.
+  virtual std::uint32_t ClockSeed() = 0;
+
+  // The decimal separator that governs this program's number texts, as found now,
+  // and a way to set it for the rest of the run.
+  virtual std::string ReadDecimalSeparator() = 0;
+  virtual void WriteDecimalSeparator(std::string_view separator) = 0;
+};
+
+// The application's title, the caption of its message boxes.
+inline constexpr std::string_view kAppTitle = "Matrivo";
+
+// A message box with a single OK button and the caption "Matrivo".
+void ShowOkMessage(Desktop& desktop, std::string_view text, MessageIcon icon);
+
+}  // namespace mxb

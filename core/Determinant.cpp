@@ -1,0 +1,31 @@
+#include "core/Determinant.h"
+
+#include "core/NumberText.h"
+#include "core/TaskFaults.h"
+#include "numeric/Determinant.h"
+
+namespace mxb {
+
+void ComputeDeterminant(Core& core) {
+  Workbench& wb = core.wb;
+  FloatingPointWatch watch;
+  const DeterminantResult r = Determinant(wb.A());
+  if (ReportFaults(core, "Determinant(A)", watch)) return;
+
+  wb.workRows = wb.A().rows();
+  wb.workCols = wb.A().rows();
+  wb.rowExchanges = r.rowExchanges;
+  wb.determinant.value = r.value;
+  core.main["lblDeterminantOfA"].text = FormatLabelNumber(r.value);
+  wb.determinant.exists = true;
+}
+
+void ResetDeterminant(Core& core) {
+  Workbench& wb = core.wb;
+  wb.rowExchanges = 0;
+  wb.determinant.value = 0.0;
+  core.main["lblDeterminantOfA"].text.clear();
+  wb.determinant.exists = false;
+}
+
+}  // namespace mxb

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace mxb {
+
+// Number texts, independent of the process locale: the decimal separator is always
+// a period and there is no thousands separator.
+
+// The value of the number with which text begins. Blanks, tabs and line feeds are
+// skipped wherever they stand; then an optional sign, digits with at most one
+// period, and an optional exponent (E, e, D or d, an optional sign, digits). A text
+// beginning with &H or &O is a hexadecimal or octal integer. Reading stops at the
+// first character that cannot continue the number; a text that begins with no
+// number gives 0. A number beyond the 64-bit range gives nullopt: it never turns
+// into an infinity. Values below the range give 0 or the nearest tiny value.
+std::optional<double> LeadingNumber(std::string_view text);
+
+// At most 15 significant digits; plain notation for decimal exponents -4 to 14,
+// otherwise d.dddE+XX. Zero (also negative zero) gives "0".
+std::string WideText(double x);
+
+// The value rounded to the nearest 32-bit float, then at most 7 significant digits;
+// plain notation for decimal exponents -4 to 6. A value beyond the 32-bit range is
+// shown as WideText shows it.
+std::string NarrowText(double x);
+
+// The text of the determinant and trace labels: the WideText digits with one
+// leading blank for a value that is not negative; in exponent form the mantissa is
+// rounded to at most 10 decimal places.
+std::string FormatLabelNumber(double x);
+
+// A count as plain decimal digits, with a minus sign when negative.
+std::string IntegerText(std::int64_t n);
+
+}  // namespace mxb

@@ -1,0 +1,107 @@
+#include "ui/QtDesktop.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QFileDialog>
+#include <QLocale>
+#include <QMessageBox>
+#include <QPushButton>
+#include <clocale>
+
+namespace mxb {
+
+namespace {
+
+// The message texts separate their lines with carriage returns, as the desktop the
+// program was designed for does; Qt breaks lines at line feeds.
+QString DisplayText(const std::string& text) {
+  QString s = QString::fromStdString(text);
+  s.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+  s.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+  return s;
+}
+
+QMessageBox::StandardButton ToQt(Answer a) {
+  switch (a) {
+    case Answer::Yes: return QMessageBox::Yes;
+    case Answer::No: return QMessageBox::No;
+    case Answer::Cancel: return QMessageBox::Cancel;
+    case Answer::Ok: break;
+  }
+  return QMessageBox::Ok;
+}
+
+}  // namespace
+
+void QtDesktop::Sync() {
+  if (beforeModal_) beforeModal_();
+}
+
+Answer QtDesktop::ShowMessage(const MessageRequest& request) {
+  Sync();
+  QMessageBox box(mainWindow_);
+  box.setObjectName(QStringLiteral("MessageBox"));
+  box.setWindowTitle(QString::fromStdString(request.caption));
+  box.setText(DisplayText(request.text));
+  box.setIcon(request.icon == MessageIcon::Critical ? QMessageBox::Critical : QMessageBox::NoIcon);
+  if (request.buttons == MessageButtons::YesNoCancel) {
+    box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+    box.setDefaultButton(ToQt(request.defaultButton == Answer::Ok ? Answer::Yes
+                                                                  : request.defaultButton));
+    box.setEscapeButton(QMessageBox::Cancel);
+  } else {
+    box.setStandardButtons(QMessageBox::Ok);
+  }
+  switch (box.exec()) {
+    case QMessageBox::Yes: return Answer::Yes;
+    case QMessageBox::No: return Answer::No;
+    case QMessageBox::Cancel: return Answer::Cancel;
+    default: break;
+  }
+  return request.buttons == MessageButtons::Ok ? Answer::Ok : Answer::Cancel;
+}
+
+std::string QtDesktop::ChooseFileToOpen() {
+  Sync();
+  return QFileDialog::getOpenFileName(mainWindow_).toStdString();
+}
+
+std::string QtDesktop::ChooseFileToSave() {
+  Sync();
+  return QFileDialog::getSaveFileName(mainWindow_).toStdString();
+}
+
+void QtDesktop::Beep() { QApplication::beep(); }
+
+void QtDesktop::RaiseMainWindow() {
+  // The windows that the handler showed are brought out first, so the main window
+  // really ends up in front of them.
+  Sync();
+  if (mainWindow_) {
+    mainWindow_->raise();
+    mainWindow_->activateWindow();
+  }
+}
+
+void QtDesktop::ProcessPendingEvents() {
+  Sync();
+  QCoreApplication::processEvents();
+}
+
+std::uint32_t QtDesktop::ClockSeed() {
+  return static_cast<std::uint32_t>(QDateTime::currentMSecsSinceEpoch());
+}
+
+std::string QtDesktop::ReadDecimalSeparator() {
+  return QLocale().decimalPoint().toStdString();
+}
+
+void QtDesktop::WriteDecimalSeparator(std::string_view separator) {
+  if (separator == ".") {
+    std::setlocale(LC_NUMERIC, "C");
+    QLocale::setDefault(QLocale::c());
+  }
+}
+
+}  // namespace mxb
