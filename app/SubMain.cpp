@@ -3,8 +3,8 @@
 #include <QApplication>
 
 #include "core/Core.h"
-#include "ui/MainWindow.h"
 #include "ui/QtDesktop.h"
+#include "ui/Screen.h"
 
 namespace mxb {
 
@@ -12,10 +12,8 @@ int Main(int argc, char* argv[]) {
   QApplication app(argc, argv);
   QtDesktop desktop;
   Core core(desktop);
-  MainWindow window(core);
-  desktop.setMainWindow(&window);
-  desktop.setBeforeModal([&window] { window.Sync(); });
-  window.show();
+  Screen screen(core, desktop);
+  screen.mainWindow().show();
   return QApplication::exec();
 }
 

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "core/Grid.h"
 #include "core/Ids.h"
 #include "core/View.h"
 
@@ -17,6 +18,7 @@ struct GridWindow {
   // Distinguishes a window from the one that replaces it after a reset destroyed it.
   std::uint64_t instance;
   WindowState window;
+  GridState grid;
   bool editorVisible = false;
 
   void HideEditor() { editorVisible = false; }

@@ -2,7 +2,8 @@
 
 namespace mxb {
 
-MainWindow::MainWindow(Core& core, QWidget* parent) : QMainWindow(parent), core_(core) {
+MainWindow::MainWindow(Core& core, std::function<void()> syncAll, QWidget* parent)
+    : QMainWindow(parent), core_(core), syncAll_(std::move(syncAll)) {
   setObjectName(QStringLiteral("frmMXB"));
   setWindowTitle(QStringLiteral("Matrivo"));
   resize(800, 480);
