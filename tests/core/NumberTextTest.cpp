@@ -68,6 +68,9 @@ TEST(NumberTexts, WideAndNarrow) {
       {-1.5e-300, "-1.5E-300", "0"},
       {1e-40, "1E-40", "9.999946E-41"},
       {0.5, "0.5", "0.5"},
+      {1e39, "1E+39", "1E+39"},                 // beyond the float range: shown wide
+      {-2.5e300, "-2.5E+300", "-2.5E+300"},
+      {3.4028234663852886e38, "3.40282346638529E+38", "3.402823E+38"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(WideText(c.value), c.wide) << c.value;
