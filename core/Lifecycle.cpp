@@ -1,42 +1,390 @@
 #include "core/Lifecycle.h"
 
+#include <cmath>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "core/Determinant.h"
+#include "core/NumberText.h"
+#include "core/Populate.h"
+
 namespace mxb {
 
-void cmdCreateA_Click(Core&) {}
-void cmdCreateB_Click(Core&) {}
-void cmdClearA_Click(Core&) {}
-void cmdClearB_Click(Core&) {}
-void cmdResetA_Click(Core&) {}
-void cmdResetB_Click(Core&) {}
-void cmdExchangeAandB_Click(Core&) {}
-void cmdIntoA_Click(Core&, int) {}
-void cmdIntoB_Click(Core&, int) {}
-void SetUpMatrixAFrame(Core&) {}
-void SetUpMatrixBFrame(Core&) {}
-void SetUpSumFrame(Core&) {}
-void SetUpDifferenceFrame(Core&) {}
-void SetUpProductFrame(Core&) {}
-void SetUpLFactorFrame(Core&) {}
-void SetUpUFactorFrame(Core&) {}
-void SetUpQFactorFrame(Core&) {}
-void SetUpRFactorFrame(Core&) {}
-void SetUpInverseFrame(Core&) {}
-void SetUpAdjointFrame(Core&) {}
-void SetUpTransposeFrame(Core&) {}
-void SetUpCreatedFrame(Core&) {}
-void SetUpPermutationFrame(Core&) {}
-void SetUpExchangeMapFrame(Core&) {}
-void ResetSum(Core&) {}
-void ResetDifference(Core&) {}
-void ResetProduct(Core&) {}
-void ResetTrace(Core&) {}
-void ResetInverse(Core&) {}
-void ResetAdjoint(Core&) {}
-void ResetLU(Core&) {}
-void ResetQR(Core&) {}
-void ResetDefiniteness(Core&) {}
-void ResetSymmetry(Core&) {}
-void ResetEigenResults(Core&) {}
-void ResetTranspose(Core&) {}
+namespace {
+
+std::string Frame(FrameId f) { return Indexed("fraFrame", Index(f)); }
+
+// The controls of the A and B panels; B's twin of "==>B" is "==>A" and its exchange
+// partner is A.
+struct Panel {
+  FrameId self;
+  FrameId other;
+  const char* name;  // "A" or "B"
+  const char* txtRows;
+  const char* txtCols;
+  const char* cmdCreate;
+  const char* cmdRetrieve;
+  const char* cmdClear;
+  const char* cmdReset;
+  const char* cmdInto;  // the copy into the other matrix
+};
+
+const Panel kPanelA{FrameId::A,  FrameId::B,    "A",          "txtRowsA",  "txtColsA",
+                    "cmdCreateA", "cmdRetrieveA", "cmdClearA", "cmdResetA", "cmdIntoB"};
+const Panel kPanelB{FrameId::B,  FrameId::A,    "B",          "txtRowsB",  "txtColsB",
+                    "cmdCreateB", "cmdRetrieveB", "cmdClearB", "cmdResetB", "cmdIntoA"};
+
+// The design text of the count boxes, which a reset brings back.
+constexpr std::string_view kStartCount = "2";
+
+// The frame buttons that work on the slot itself; the copy buttons come apart.
+constexpr const char* kFrameButtons[] = {"cmdPrint", "cmdShow", "cmdSave"};
+
+void ShapeMatrixGrid(Core& core, FrameId f) {
+  core.grids.Get(f);  // created hidden when it does not exist yet
+  const ResultSlot& s = core.wb.slot(f);
+  ShapeGrid(core, f, s.rows(), s.cols(), s.wide);
+}
+
+// Set-up of a result slot that only shapes its grid and shows its frame.
+void SetUpResultFrame(Core& core, FrameId f) {
+  ShapeMatrixGrid(core, f);
+  core.main[Frame(f)].visible = true;
+}
+
+// Present or absent state of the A or B panel, in the order the buttons are named.
+void SetPanelPresent(Core& core, const Panel& p, bool present) {
+  const int index = Index(p.self);
+  for (const char* button : kFrameButtons) core.main[Indexed(button, index)].enabled = present;
+  core.main[Indexed(p.cmdInto, index)].enabled = present;
+  core.main[p.cmdClear].enabled = present;
+  core.main[p.cmdReset].enabled = present;
+  core.main[p.cmdCreate].enabled = !present;
+  core.main[p.cmdRetrieve].enabled = !present;
+}
+
+void SetUpMatrixFrame(Core& core, const Panel& p) {
+  ShapeMatrixGrid(core, p.self);
+  core.wb.setExists(p.self, true);
+  SetPanelPresent(core, p, true);
+  core.main[p.txtRows].enabled = false;
+  core.main[p.txtCols].enabled = false;
+  if (core.wb.exists(p.other)) core.main["cmdExchangeAandB"].enabled = true;
+}
+
+// The boxes of a present matrix show its counts; the tasks read them from there.
+void WriteCounts(Core& core, const Panel& p) {
+  const ResultSlot& s = core.wb.slot(p.self);
+  core.main[p.txtRows].text = IntegerText(s.rows());
+  core.main[p.txtCols].text = IntegerText(s.cols());
+}
+
+// The count typed into a box, rounded half to even, when it is one a matrix may
+// have on its own; the product of the two counts is checked by the caller.
+std::optional<std::int64_t> TypedCount(std::string_view text) {
+  const std::optional<double> value = LeadingNumber(text);
+  if (!value) return std::nullopt;
+  const double count = std::nearbyint(*value);
+  if (!(count >= 1.0 && count <= static_cast<double>(Matrix::kMaxEntries))) return std::nullopt;
+  return static_cast<std::int64_t>(count);
+}
+
+void RefuseCount(Core& core, const std::string& text) {
+  ShowOkMessage(core.desktop, text, MessageIcon::Critical);
+}
+
+void CreateMatrix(Core& core, const Panel& p, void (*setUp)(Core&)) {
+  const std::string limit = IntegerText(Matrix::kMaxEntries);
+  const std::optional<std::int64_t> rows = TypedCount(core.main[p.txtRows].text);
+  if (!rows) {
+    RefuseCount(core, std::string("Please type the number of rows of ") + p.name + ", from 1 to " +
+                          limit + ".");
+    return;
+  }
+  const std::optional<std::int64_t> cols = TypedCount(core.main[p.txtCols].text);
+  if (!cols) {
+    RefuseCount(core, std::string("Please type the number of columns of ") + p.name +
+                          ", from 1 to " + limit + ".");
+    return;
+  }
+  if (!Matrix::CanHold(*rows, *cols)) {
+    RefuseCount(core, std::string("Matrix ") + p.name + " cannot have " + IntegerText(*rows) +
+                          " rows and " + IntegerText(*cols) + " columns: at most " + limit +
+                          " entries are allowed.");
+    return;
+  }
+
+  // The counts live in the matrix itself, so it is allocated before its frame set-up
+  // shapes the grid from them; the grid's data cells stay empty until typed or filled.
+  core.wb.slot(p.self).data =
+      Matrix(static_cast<std::int32_t>(*rows), static_cast<std::int32_t>(*cols));
+  WriteCounts(core, p);  // "2.6" was taken as 3: the box now says so
+  setUp(core);
+  core.grids.Show(p.self);
+  core.desktop.RaiseMainWindow();
+}
+
+void ClearMatrix(Core& core, FrameId f) {
+  if (!core.wb.exists(f)) return;  // the button is disabled then
+  ResultSlot& s = core.wb.slot(f);
+  s.data = Matrix(s.rows(), s.cols());
+  core.grids.Get(f).HideEditor();
+  FillGrid(core, f);
+}
+
+Answer AskBeforeReset(Core& core, const char* name) {
+  MessageRequest request;
+  request.text = std::string("This action will reset all results associated with matrix ") + name +
+                 ".\r\rDo you wish to proceed?\r\r";
+  request.caption = "Warning!";
+  request.icon = MessageIcon::Critical;
+  request.buttons = MessageButtons::YesNoCancel;
+  request.defaultButton = Answer::Yes;
+  return core.desktop.ShowMessage(request);
+}
+
+// The end of Reset A or Reset B: the matrix is gone and its panel back to its start.
+void RemoveMatrix(Core& core, const Panel& p) {
+  core.wb.setExists(p.self, false);
+  core.wb.slot(p.self).data = Matrix();
+  SetPanelPresent(core, p, false);
+  core.main["cmdExchangeAandB"].enabled = false;
+  core.main[p.txtRows].text = std::string(kStartCount);
+  core.main[p.txtCols].text = std::string(kStartCount);
+  core.main[p.txtRows].enabled = true;
+  core.main[p.txtCols].enabled = true;
+  core.grids.Destroy(p.self);
+}
+
+// A slot emptied by its reset: counts 0, storage gone, flag false, count displays
+// blank, frame hidden, window destroyed. The wide-display flag stays: only Toggle
+// Width changes it. Lists keep the fixed "1" of their column display.
+void ClearSlot(Core& core, FrameId f, bool blankColumns = true) {
+  core.wb.slot(f).data = Matrix();
+  core.wb.setExists(f, false);
+  const FrameInfo& info = Info(f);
+  core.main[info.rowsDisplay].text.clear();
+  if (blankColumns) core.main[info.colsDisplay].text.clear();
+  core.main[Frame(f)].visible = false;
+  core.grids.Destroy(f);
+}
+
+// The matrix that "==>A" or "==>B" of frame f brings in, as its slot holds it; lists
+// come as n by 1. Empty when the slot holds nothing to copy.
+Matrix CopySource(const Workbench& wb, FrameId f) {
+  const EigenResult& e = wb.eigen;
+  switch (f) {
+    case FrameId::Eigenvectors: {
+      if (e.foundCount < 1 || e.order < 1) return Matrix();
+      Matrix m(e.order, e.foundCount);
+      for (std::int32_t i = 1; i <= e.order; ++i) {
+        for (std::int32_t j = 1; j <= e.foundCount; ++j) m(i, j) = e.eigenvectors(i, j);
+      }
+      return m;
+    }
+    case FrameId::Eigenvalues: {
+      // The list has room for every possible eigenvalue; only the found ones count.
+      if (e.foundCount < 1) return Matrix();
+      Matrix m(e.foundCount, 1);
+      for (std::int32_t i = 1; i <= e.foundCount; ++i) m(i, 1) = e.eigenvalues(i, 1);
+      return m;
+    }
+    default:
+      return wb.slot(f).data;
+  }
+}
+
+void CopyInto(Core& core, const Panel& target, int f, void (*setUp)(Core&)) {
+  // Frame 18 has no copy buttons and a matrix has none into itself.
+  if (f < 0 || f > Index(FrameId::Exchanges) || f == Index(target.self)) return;
+  const FrameId source = FrameAt(f);
+  if (!core.wb.exists(source)) return;  // its frame is hidden, so nobody pressed it
+
+  Matrix copy = CopySource(core.wb, source);
+  if (copy.empty()) {
+    // A later eigen run that found nothing leaves its frames up with a count of 0.
+    std::string text = "\"";
+    text += Info(source).frameCaption;
+    text += "\" holds no entries: there is nothing to copy into ";
+    text += target.name;
+    text += '.';
+    ShowOkMessage(core.desktop, text, MessageIcon::Critical);
+    return;
+  }
+  core.wb.slot(target.self).data = std::move(copy);
+  WriteCounts(core, target);
+  setUp(core);
+  FillGrid(core, target.self);
+  core.grids.Show(target.self);
+  core.desktop.RaiseMainWindow();
+}
+
+}  // namespace
+
+void cmdCreateA_Click(Core& core) { CreateMatrix(core, kPanelA, &SetUpMatrixAFrame); }
+void cmdCreateB_Click(Core& core) { CreateMatrix(core, kPanelB, &SetUpMatrixBFrame); }
+
+void cmdClearA_Click(Core& core) { ClearMatrix(core, FrameId::A); }
+void cmdClearB_Click(Core& core) { ClearMatrix(core, FrameId::B); }
+
+void cmdResetA_Click(Core& core) {
+  if (AskBeforeReset(core, "A") != Answer::Yes) return;
+  ResetSum(core);
+  ResetDifference(core);
+  ResetProduct(core);
+  ResetDeterminant(core);
+  ResetTrace(core);
+  ResetInverse(core);
+  ResetAdjoint(core);
+  ResetLU(core);
+  ResetQR(core);
+  ResetDefiniteness(core);
+  ResetSymmetry(core);
+  ResetEigenResults(core);
+  ResetTranspose(core);
+  core.wb.workRows = 0;
+  core.wb.workCols = 0;
+  RemoveMatrix(core, kPanelA);
+}
+
+void cmdResetB_Click(Core& core) {
+  if (AskBeforeReset(core, "B") != Answer::Yes) return;
+  ResetSum(core);
+  ResetDifference(core);
+  ResetProduct(core);
+  RemoveMatrix(core, kPanelB);
+}
+
+void cmdExchangeAandB_Click(Core& core) {
+  Workbench& wb = core.wb;
+  if (!wb.exists(FrameId::A) || !wb.exists(FrameId::B)) return;  // disabled then
+  core.grids.Get(FrameId::A).HideEditor();
+  core.grids.Get(FrameId::B).HideEditor();
+  // Only the matrices move; each window keeps its own display width.
+  std::swap(wb.A(), wb.B());
+  WriteCounts(core, kPanelA);
+  WriteCounts(core, kPanelB);
+  SetUpMatrixAFrame(core);
+  FillGrid(core, FrameId::A);
+  core.grids.Show(FrameId::A);
+  SetUpMatrixBFrame(core);
+  FillGrid(core, FrameId::B);
+  core.grids.Show(FrameId::B);
+  core.desktop.RaiseMainWindow();
+}
+
+void cmdIntoA_Click(Core& core, int f) { CopyInto(core, kPanelA, f, &SetUpMatrixAFrame); }
+void cmdIntoB_Click(Core& core, int f) { CopyInto(core, kPanelB, f, &SetUpMatrixBFrame); }
+
+void SetUpMatrixAFrame(Core& core) { SetUpMatrixFrame(core, kPanelA); }
+void SetUpMatrixBFrame(Core& core) { SetUpMatrixFrame(core, kPanelB); }
+void SetUpSumFrame(Core& core) { SetUpResultFrame(core, FrameId::Sum); }
+void SetUpDifferenceFrame(Core& core) { SetUpResultFrame(core, FrameId::Difference); }
+void SetUpProductFrame(Core& core) { SetUpResultFrame(core, FrameId::Product); }
+void SetUpLFactorFrame(Core& core) { SetUpResultFrame(core, FrameId::L); }
+void SetUpUFactorFrame(Core& core) { SetUpResultFrame(core, FrameId::U); }
+void SetUpQFactorFrame(Core& core) { SetUpResultFrame(core, FrameId::Q); }
+void SetUpRFactorFrame(Core& core) { SetUpResultFrame(core, FrameId::R); }
+void SetUpInverseFrame(Core& core) { SetUpResultFrame(core, FrameId::Inverse); }
+void SetUpAdjointFrame(Core& core) { SetUpResultFrame(core, FrameId::Adjoint); }
+void SetUpTransposeFrame(Core& core) { SetUpResultFrame(core, FrameId::Transpose); }
+void SetUpPermutationFrame(Core& core) { SetUpResultFrame(core, FrameId::Permutation); }
+
+void SetUpCreatedFrame(Core& core) {
+  const FrameId f = FrameId::Created;
+  ShapeMatrixGrid(core, f);
+  core.wb.setExists(f, true);
+  for (const char* button : kFrameButtons) core.main[Indexed(button, Index(f))].enabled = true;
+  core.main[Indexed("cmdIntoA", Index(f))].enabled = true;
+  core.main[Indexed("cmdIntoB", Index(f))].enabled = true;
+}
+
+void SetUpExchangeMapFrame(Core& core) {
+  const FrameId f = FrameId::Exchanges;
+  core.wb.setExists(f, true);
+  core.grids.Get(f);
+  ShapeSlotGrid(core, f);  // one column, no header cells
+  core.main[Frame(f)].visible = true;
+}
+
+void ResetSum(Core& core) { ClearSlot(core, FrameId::Sum); }
+void ResetDifference(Core& core) { ClearSlot(core, FrameId::Difference); }
+void ResetProduct(Core& core) { ClearSlot(core, FrameId::Product); }
+
+void ResetTrace(Core& core) {
+  core.wb.trace = ScalarResult{};
+  core.main["lblTraceOfA"].text.clear();
+}
+
+void ResetInverse(Core& core) { ClearSlot(core, FrameId::Inverse); }
+
+void ResetAdjoint(Core& core) {
+  ClearSlot(core, FrameId::Adjoint);
+  core.wb.workRows = 0;
+}
+
+void ResetLU(Core& core) {
+  Workbench& wb = core.wb;
+  ClearSlot(core, FrameId::L);
+  ClearSlot(core, FrameId::U);
+  ClearSlot(core, FrameId::Permutation);
+  ClearSlot(core, FrameId::Exchanges, false);
+  wb.rowExchanges = 0;
+  wb.pivotingAllowed = false;
+
+  // Saved factors belong to no slot: once saved they outlive every reset.
+  if (wb.savedLU) return;
+  core.main["cmdSaveLU"].enabled = false;
+  wb.savedL = Matrix();
+  wb.savedU = Matrix();
+  wb.savedMap = Matrix();
+  if (core.main["OptSystem(1)"].checked) {
+    // Without saved factors there is nothing to solve by: the panel of that mode
+    // goes back to its start and cannot create a system.
+    core.main["txtEquations"].text = std::string(kStartCount);
+    core.main["txtUnknowns"].text = std::string(kStartCount);
+    core.main["cmdCreateSystem"].enabled = false;
+    core.main["cmdRetrieveSystem"].enabled = false;
+  }
+}
+
+void ResetQR(Core& core) {
+  ClearSlot(core, FrameId::Q);
+  ClearSlot(core, FrameId::R);
+  core.wb.workRows = 0;
+  core.wb.workCols = 0;
+}
+
+void ResetDefiniteness(Core& core) {
+  core.wb.definiteness = TextResult{};
+  core.main["lblDefiniteness"].text.clear();
+}
+
+void ResetSymmetry(Core& core) {
+  core.wb.symmetry = TextResult{};
+  core.wb.symmetric = false;
+  core.main["lblSymmetry"].text.clear();
+}
+
+void ResetEigenResults(Core& core) {
+  Workbench& wb = core.wb;
+  // Counts, storage and the parameters of the last run; the four fields keep what
+  // the person typed, and the next run reads them again.
+  wb.eigen = EigenResult{};
+  wb.workRows = 0;
+  wb.workCols = 0;
+  wb.eigenParameters = EigenParameters{};
+
+  ClearSlot(core, FrameId::Eigenvalues, false);
+  ClearSlot(core, FrameId::Eigenvectors);
+}
+
+void ResetTranspose(Core& core) {
+  ClearSlot(core, FrameId::Transpose);
+  core.wb.workRows = 0;
+  core.wb.workCols = 0;
+}
 
 }  // namespace mxb
