@@ -31,9 +31,9 @@ struct Panel {
   const char* cmdInto;  // the copy into the other matrix
 };
 
-const Panel kPanelA{FrameId::A,  FrameId::B,    "A",          "txtRowsA",  "txtColsA",
+const Panel kPanelA{FrameId::A,   FrameId::B,     "A",         "txtRowsA",  "txtColsA",
                     "cmdCreateA", "cmdRetrieveA", "cmdClearA", "cmdResetA", "cmdIntoB"};
-const Panel kPanelB{FrameId::B,  FrameId::A,    "B",          "txtRowsB",  "txtColsB",
+const Panel kPanelB{FrameId::B,   FrameId::A,     "B",         "txtRowsB",  "txtColsB",
                     "cmdCreateB", "cmdRetrieveB", "cmdClearB", "cmdResetB", "cmdIntoA"};
 
 // The design text of the count boxes, which a reset brings back.
