@@ -1,11 +1,23 @@
 #pragma once
 
+#include <string>
+#include <string_view>
+
 #include "core/View.h"
 
 namespace mxb {
 
-// Declares every control of the main window with its design caption, tooltip and
-// initial enabled and visible state.
+// Declares every control of the main window with its design caption or text,
+// tooltip, initial enabled and visible state, and the options selected at start.
 void DeclareMainWindowControls(ControlSet& controls);
+
+// The sixteen text boxes of the main window; each selects its whole text when it
+// gains the focus, so that typing replaces it.
+inline constexpr std::string_view kMainWindowTextBoxes[] = {
+    "txtRowsA",   "txtColsA",   "txtRowsB",       "txtColsB",
+    "txtError",   "txtMaxcy",   "txtErs",         "txtPert",
+    "txtScalar",  "txtShift",   "txtRandLow",     "txtRandHigh",
+    "txtRowsCreated", "txtColsCreated", "txtEquations", "txtUnknowns",
+};
 
 }  // namespace mxb

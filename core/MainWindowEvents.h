@@ -1,0 +1,64 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/Core.h"
+
+namespace mxb {
+
+// Handlers of the main window's events that belong neither to the task dispatcher
+// (core/Dispatch.h), nor to the lifecycle of A and B (core/Lifecycle.h), nor to the
+// Results log (core/ResultsLog.h). Indices are FrameIds or option indices.
+
+// Show of frame f: creates the slot's grid window if needed, restores and shows it.
+// The main window is not raised afterwards.
+void cmdShow_Click(Core& core, int f);
+
+// Marks option `index` of the option array `name` ("OptCreate", "OptSystem",
+// "OptPivot") as the selected one and clears the others of its group. The window
+// calls it for a click, before the option's handler.
+void SelectOption(ControlSet& controls, std::string_view name, int index);
+// The index of the selected option of the array, or -1 when none is.
+int SelectedOption(const ControlSet& controls, std::string_view name);
+
+// Matrix and LU-factor files.
+void cmdRetrieveA_Click(Core& core);
+void cmdRetrieveB_Click(Core& core);
+void cmdSave_Click(Core& core, int f);
+void cmdSaveLU_Click(Core& core);
+void cmdRetrieveLU_Click(Core& core);
+
+// Printed listings.
+void cmdPrint_Click(Core& core, int f);
+
+// The system of linear equations.
+void cmdCreateSystem_Click(Core& core);
+void cmdRetrieveSystem_Click(Core& core);
+void cmdResetSystem_Click(Core& core);
+void cmdClearSystem_Click(Core& core);
+void cmdSolve_Click(Core& core);
+// After the option is selected (SelectOption).
+void OptSystem_Click(Core& core, int index);
+// After the person changed the text of txtEquations.
+void txtEquations_Change(Core& core);
+
+// The special matrix's settings.
+void OptCreate_Click(Core& core, int index);
+void chkSymmetric_Click(Core& core);
+void txtRowsCreated_Change(Core& core);
+
+// The menus.
+void mnuOpen_Click(Core& core);
+void mnuSave_Click(Core& core);
+void mnuSaveAs_Click(Core& core);
+void mnuAssociate_Click(Core& core);
+void mnuPrint_Click(Core& core);
+void mnuHelp_Click(Core& core);
+void mnuAbout_Click(Core& core);
+
+// Files dropped onto the main window, as local paths in the order dropped.
+void FilesDropped(Core& core, const std::vector<std::string>& paths);
+
+}  // namespace mxb

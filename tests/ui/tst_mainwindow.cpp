@@ -1,0 +1,415 @@
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QStyle>
+#include <QTest>
+#include <QUrl>
+#include <memory>
+#include <set>
+#include <string>
+
+#include "core/Core.h"
+#include "core/MainWindowControls.h"
+#include "support/FakeDesktop.h"
+#include "ui/MainWindow.h"
+
+using mxb::Core;
+using mxb::MainWindow;
+
+namespace {
+
+QString Q(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+
+void SaveShot(QWidget& w, const char* path) {
+  QVERIFY(w.grab().save(QString::fromLatin1(path)));
+}
+
+// The colour in the middle of a widget's left edge, inside its border, where no
+// caption is drawn.
+QColor Background(QWidget* w) {
+  const QImage image = w->grab().toImage();
+  return image.pixelColor(3, image.height() / 2);
+}
+
+}  // namespace
+
+class TestMainWindow : public QObject {
+  Q_OBJECT
+
+ private:
+  std::unique_ptr<mxb::test::FakeDesktop> desktop;
+  std::unique_ptr<Core> core;
+  std::unique_ptr<MainWindow> window;
+
+  template <typename T = QWidget>
+  T* W(std::string_view name) {
+    T* w = qobject_cast<T*>(window->control(name));
+    if (w == nullptr) qFatal("no widget %s", std::string(name).c_str());
+    return w;
+  }
+
+  void Click(std::string_view name) { QTest::mouseClick(W(name), Qt::LeftButton); }
+
+ private Q_SLOTS:
+  void init() {
+    desktop = std::make_unique<mxb::test::FakeDesktop>();
+    core = std::make_unique<Core>(*desktop);
+    window = std::make_unique<MainWindow>(*core, [this] { window->Sync(); });
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+  }
+
+  void cleanup() {
+    window.reset();
+    core.reset();
+    desktop.reset();
+  }
+
+  void everyControlIsOneWidgetNamedAsTheSystemNamesIt() {
+    for (const auto& [name, control] : core->main.all()) {
+      const QString n = Q(name);
+      const auto widgets = window->findChildren<QWidget*>(n);
+      const auto actions = window->findChildren<QAction*>(n);
+      QVERIFY2(widgets.size() + actions.size() >= 1, qPrintable(n));
+      if (!actions.isEmpty()) {
+        QCOMPARE(window->menuItem(name), actions.front());
+      } else {
+        QCOMPARE(widgets.size(), 1);
+        QCOMPARE(window->control(name), widgets.front());
+      }
+    }
+  }
+
+  void theMenuBarHasFileWithSeparatorsAndThreePlainItems() {
+    const auto bar = window->menuBar()->actions();
+    QCOMPARE(bar.size(), 4);
+    QCOMPARE(bar[0]->text(), QStringLiteral("File"));
+    QVERIFY(bar[0]->menu() != nullptr);
+    const QStringList plain{"Print", "Help", "About"};
+    for (int i = 1; i < 4; ++i) {
+      QCOMPARE(bar[i]->text(), plain[i - 1]);
+      QVERIFY(bar[i]->menu() == nullptr);
+      QVERIFY(bar[i]->isEnabled());
+    }
+    const auto items = bar[0]->menu()->actions();
+    const QStringList names{"mnuOpen",     "mnuFileBar1",  "mnuSave",    "mnuSaveAs",
+                            "mnuFileBar3", "mnuAssociate", "mnuFileBar2"};
+    const QStringList texts{"Open Project", "", "Save Project", "Save Project As", "",
+                            "Associate .mxb extension with this program", ""};
+    QCOMPARE(items.size(), names.size());
+    for (int i = 0; i < items.size(); ++i) {
+      QCOMPARE(items[i]->objectName(), names[i]);
+      QCOMPARE(items[i]->isSeparator(), texts[i].isEmpty());
+      if (!texts[i].isEmpty()) QCOMPARE(items[i]->text(), texts[i]);
+      QVERIFY(items[i]->isEnabled());
+    }
+    QVERIFY(!bar[0]->menu()->separatorsCollapsible());
+  }
+
+  // At start only the panels' Create and Retrieve, the text boxes but txtUnknowns,
+  // the task buttons, the options, the check boxes and the system's Create and
+  // Retrieve can be used; the result frames and the solution are not shown.
+  void initialStatesAsDesigned() {
+    const std::set<std::string> disabled{
+        "cmdShowResults", "cmdExchangeAandB", "cmdClearA",      "cmdResetA",
+        "cmdClearB",      "cmdResetB",        "cmdShow(0)",     "cmdSave(0)",
+        "cmdPrint(0)",    "cmdShow(1)",       "cmdSave(1)",     "cmdPrint(1)",
+        "cmdShow(15)",    "cmdSave(15)",      "cmdPrint(15)",   "cmdShow(18)",
+        "cmdSave(18)",    "cmdPrint(18)",     "cmdIntoB(0)",    "cmdIntoA(1)",
+        "cmdIntoA(15)",   "cmdIntoB(15)",     "cmdSaveLU",      "cmdSolve",
+        "cmdResetSystem", "cmdClearSystem",   "cmdRetrieveLU",  "txtUnknowns"};
+    QSet<QWidget*> usable;
+    for (const auto& [name, control] : core->main.all()) {
+      QWidget* w = window->control(name);
+      if (w == nullptr) continue;
+      QVERIFY2(w->isEnabled() == !disabled.count(name), name.c_str());
+      if (w->isVisible() && w->isEnabled() && !qobject_cast<QLabel*>(w) &&
+          !qobject_cast<QGroupBox*>(w)) {
+        usable.insert(w);
+      }
+    }
+    QCOMPARE(usable.size(), 17 + 3 /*OptSystem*/ + 4 /*OptCreate*/ + 2 /*OptPivot*/ +
+                                2 /*check boxes*/ + 15 /*text boxes*/ +
+                                6 /*Create, Retrieve of A, B and the system*/);
+    for (int f = 0; f < mxb::kFrameCount; ++f) {
+      const bool shown = f == 0 || f == 1 || f == 15 || f == 18;
+      QCOMPARE(W(mxb::Indexed("fraFrame", f))->isVisible(), shown);
+    }
+    for (const char* name : {"OptCreate(0)", "OptSystem(0)", "OptPivot(0)"}) {
+      QVERIFY2(W<QRadioButton>(name)->isChecked(), name);
+    }
+    for (const char* name : {"OptCreate(1)", "OptCreate(2)", "OptCreate(3)", "OptSystem(1)",
+                             "OptSystem(2)", "OptPivot(1)"}) {
+      QVERIFY2(!W<QRadioButton>(name)->isChecked(), name);
+    }
+    QVERIFY(!W<QCheckBox>("chkSymmetric")->isChecked());
+    QVERIFY(!W<QCheckBox>("chkIntegers")->isChecked());
+    QCOMPARE(W<QLineEdit>("txtError")->text(), QStringLiteral(".001"));
+    QCOMPARE(W<QLineEdit>("txtRandLow")->text(), QStringLiteral("-10"));
+    QCOMPARE(W<QLabel>("lblColsEigenvalues")->text(), QStringLiteral("1"));
+    QCOMPARE(W<QLabel>("lblRowsEigenvalues")->text(), QString());
+    QCOMPARE(W<QGroupBox>("fraFrame(9)")->title(), QStringLiteral("Inverse(A)"));
+  }
+
+  void taskButtonsStandInFourColumnsOfFourWithShowResultsBelow() {
+    const char* grid[4][4] = {
+        {"A + B", "Trace(A)", "Adjoint(A)", "LU factors of A"},
+        {"A - B", "Definiteness of A", "Adjoint(A) (by inverse)", "QR factors of A"},
+        {"A * B", "Symmetry of A", "Transpose(A)", "Multiply A by scalar"},
+        {"Determinant(A)", "Inverse(A)", "Eigen(A)", "Shift A by scalar"},
+    };
+    QWidget* tasks = W("fraTask");
+    QHash<QString, QPushButton*> byCaption;
+    for (QPushButton* b : tasks->findChildren<QPushButton*>()) byCaption.insert(b->text(), b);
+    QCOMPARE(byCaption.size(), 17);
+    for (int r = 0; r < 4; ++r) {
+      for (int c = 0; c < 4; ++c) {
+        QPushButton* b = byCaption.value(QString::fromLatin1(grid[r][c]));
+        QVERIFY2(b != nullptr, grid[r][c]);
+        QVERIFY(b->objectName().startsWith(QStringLiteral("cmdTask(")));
+        if (c > 0) {
+          QPushButton* left = byCaption.value(QString::fromLatin1(grid[r][c - 1]));
+          QCOMPARE(b->y(), left->y());
+          QVERIFY(b->x() >= left->x() + left->width());
+        }
+        if (r > 0) {
+          QPushButton* above = byCaption.value(QString::fromLatin1(grid[r - 1][c]));
+          QCOMPARE(b->x(), above->x());
+          QVERIFY(b->y() >= above->y() + above->height());
+        }
+      }
+    }
+    QPushButton* show = W<QPushButton>("cmdShowResults");
+    QCOMPARE(show->text(), QStringLiteral("Show Results"));
+    QVERIFY(show->y() >= byCaption.value("Determinant(A)")->geometry().bottom());
+    QVERIFY(qAbs(show->geometry().center().x() - tasks->width() / 2) <= 2);
+    // Task 18 lives in the special-matrix frame.
+    QCOMPARE(W("cmdTask(18)")->parentWidget(), W("fraFrame(15)"));
+  }
+
+  void resultFramesStandInTwoRowsOfSevenBetweenTheMatricesAndTheSystem() {
+    const int row2[7] = {2, 3, 4, 7, 8, 13, 12};
+    const int row3[7] = {9, 10, 11, 16, 17, 5, 6};
+    for (int f = 2; f <= 17; ++f) core->main[mxb::Indexed("fraFrame", f)].visible = true;
+    window->Sync();
+    auto frame = [this](int f) { return W(mxb::Indexed("fraFrame", f)); };
+    for (int i = 0; i < 7; ++i) {
+      QVERIFY(frame(row2[i])->y() >= frame(0)->geometry().bottom());
+      QVERIFY(frame(row3[i])->y() > frame(row2[i])->geometry().bottom());
+      QVERIFY(frame(15)->y() > frame(row3[i])->geometry().bottom());
+      QCOMPARE(frame(row3[i])->x(), frame(row2[i])->x());
+      if (i > 0) QVERIFY(frame(row2[i])->x() > frame(row2[i - 1])->geometry().right());
+    }
+    QCOMPARE(frame(14)->x(), frame(13)->x());
+    QCOMPARE(frame(14)->y(), frame(18)->y());
+    QVERIFY(frame(14)->x() > frame(18)->geometry().right());
+    QVERIFY(W("fraTask")->y() > frame(18)->geometry().bottom());
+    QVERIFY(W("fraScalar")->y() > frame(15)->geometry().bottom());
+    QVERIFY(W("fraShift")->y() > W("fraScalar")->geometry().bottom());
+    QVERIFY(W("cmdSaveLU")->y() > W("fraPivot")->geometry().bottom());
+    QVERIFY(W("cmdExchangeAandB")->x() > frame(0)->geometry().right());
+    QVERIFY(W("cmdExchangeAandB")->geometry().right() < frame(1)->x());
+    QVERIFY(W("fraEigenControls")->x() > frame(1)->geometry().right());
+    SaveShot(*window, "/tmp/mxb_main_all_frames.png");
+  }
+
+  void assistiveTechnologyFindsEveryControlByItsCaption() {
+    for (const auto& [name, control] : core->main.all()) {
+      QWidget* w = window->control(name);
+      if (w == nullptr) continue;
+      if (qobject_cast<QAbstractButton*>(w) || qobject_cast<QLabel*>(w)) {
+        QCOMPARE(w->accessibleName(), Q(control.text));
+      }
+      if (auto* frame = qobject_cast<QGroupBox*>(w)) {
+        QCOMPARE(frame->accessibleName(), Q(control.text.empty() ? control.toolTip : control.text));
+      }
+    }
+    for (std::string_view box : mxb::kMainWindowTextBoxes) {
+      QVERIFY2(!W(box)->accessibleName().isEmpty(), std::string(box).c_str());
+    }
+    const struct {
+      const char* box;
+      const char* label;
+    } buddies[] = {{"txtRowsA", "lblRows(0)"},          {"txtColsB", "lblCols(1)"},
+                   {"txtError", "lblError"},            {"txtPert", "lblPert"},
+                   {"txtEquations", "lblNumEquations"}, {"txtUnknowns", "lblNumUnknowns"},
+                   {"txtRowsCreated", "lblRows(15)"},   {"txtRandHigh", "lblRandom"},
+                   {"txtScalar", "lblScalar"},          {"txtShift", "lblShift"}};
+    for (const auto& b : buddies) {
+      QLabel* label = W<QLabel>(b.label);
+      QCOMPARE(label->buddy(), W(b.box));
+      QCOMPARE(W(b.box)->accessibleName(), label->text());
+    }
+    QCOMPARE(W("txtRandLow")->accessibleName(), QStringLiteral("For random matrix"));
+
+    // A value label is known by its value.
+    core->main["lblDeterminantOfA"].text = " 5";
+    window->Sync();
+    QCOMPARE(W("lblDeterminantOfA")->accessibleName(), QStringLiteral(" 5"));
+  }
+
+  void clickingIntoATextBoxSelectsItsTextSoTypingReplacesIt() {
+    for (std::string_view name : mxb::kMainWindowTextBoxes) {
+      if (name == "txtUnknowns") continue;  // disabled at start
+      QLineEdit* box = W<QLineEdit>(name);
+      QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(box->width() - 4, box->height() / 2));
+      QTRY_VERIFY2(box->hasSelectedText() && box->selectedText() == box->text(),
+                   std::string(name).c_str());
+      QTest::keyClicks(box, QStringLiteral("5"));
+      QCOMPARE(box->text(), QStringLiteral("5"));
+      QCOMPARE(core->main[name].text, std::string("5"));
+    }
+  }
+
+  void typingGoesIntoCoreOnEveryEditAndSyncKeepsTheCaret() {
+    QLineEdit* box = W<QLineEdit>("txtScalar");
+    box->setFocus();
+    box->setCursorPosition(1);
+    QTest::keyClicks(box, QStringLiteral("34"));
+    QCOMPARE(core->main["txtScalar"].text, std::string("234"));
+    QCOMPARE(box->cursorPosition(), 3);
+    QTest::keyClick(box, Qt::Key_Backspace);
+    QCOMPARE(core->main["txtScalar"].text, std::string("23"));
+  }
+
+  void aTaskButtonReachesTheDispatcher() {
+    Click("cmdTask(3)");
+    QCOMPARE(desktop->messages.size(), std::size_t{1});
+    QCOMPARE(desktop->lastText(), std::string("Please create matrix A"));
+    QCOMPARE(core->wb.lastTask, 3);
+  }
+
+  void optionsAndCheckBoxesSetCoresState() {
+    Click("OptCreate(3)");
+    QVERIFY(core->main["OptCreate(3)"].checked);
+    QVERIFY(!core->main["OptCreate(0)"].checked);
+    QVERIFY(core->main["OptSystem(0)"].checked);  // another frame, another group
+    Click("OptPivot(1)");
+    QVERIFY(core->main["OptPivot(1)"].checked);
+    QVERIFY(!core->main["OptPivot(0)"].checked);
+    QVERIFY(W<QRadioButton>("OptCreate(3)")->isChecked());
+    Click("chkSymmetric");
+    QVERIFY(core->main["chkSymmetric"].checked);
+    Click("chkSymmetric");
+    QVERIFY(!core->main["chkSymmetric"].checked);
+  }
+
+  void syncShowsWhatCoreSays() {
+    core->main["fraFrame(9)"].visible = true;
+    core->main["lblRowsInverse"].text = std::string("3");
+    core->main["cmdSaveLU"].enabled = true;
+    core->main["txtRowsA"].text = std::string("7");
+    core->main["OptSystem(2)"].checked = true;
+    core->main["OptSystem(0)"].checked = false;
+    core->main["mnuOpen"].enabled = false;
+    window->Sync();
+    QVERIFY(W("fraFrame(9)")->isVisible());
+    QCOMPARE(W<QLabel>("lblRowsInverse")->text(), QStringLiteral("3"));
+    QVERIFY(W("cmdSaveLU")->isEnabled());
+    QCOMPARE(W<QLineEdit>("txtRowsA")->text(), QStringLiteral("7"));
+    QVERIFY(W<QRadioButton>("OptSystem(2)")->isChecked());
+    QVERIFY(!W<QRadioButton>("OptSystem(0)")->isChecked());
+    QVERIFY(!window->menuItem("mnuOpen")->isEnabled());
+  }
+
+  void createAEnablesItsShowWhichShowsAsWindowWithoutRaisingTheMainWindow() {
+    QVERIFY(!W("cmdShow(0)")->isEnabled());
+    Click("cmdCreateA");
+    QVERIFY(core->wb.exists(mxb::FrameId::A));
+    QVERIFY(W("cmdShow(0)")->isEnabled());
+    QVERIFY(!W("cmdCreateA")->isEnabled());
+    QVERIFY(!W("txtRowsA")->isEnabled());
+    SaveShot(*window, "/tmp/mxb_main_after_create_a.png");
+
+    mxb::GridWindow* a = core->grids.Find(mxb::FrameId::A);
+    QVERIFY(a != nullptr);
+    a->window.Hide();  // the person closed it
+    const auto shows = a->window.showCount;
+    const int raises = desktop->raises;
+    Click("cmdShow(0)");
+    QVERIFY(a->window.visible);
+    QCOMPARE(a->window.showCount, shows + 1);
+    QCOMPARE(desktop->raises, raises);
+  }
+
+  void filesDroppedOntoTheWindowAreAccepted() {
+    QMimeData files;
+    files.setUrls({QUrl::fromLocalFile(QStringLiteral("/tmp/project.mxb"))});
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &files, Qt::LeftButton, {});
+    QApplication::sendEvent(window.get(), &enter);
+    QVERIFY(enter.isAccepted());
+    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &files, Qt::LeftButton, {});
+    QApplication::sendEvent(window.get(), &drop);
+    QVERIFY(drop.isAccepted());
+
+    QMimeData text;
+    text.setText(QStringLiteral("not a file"));
+    QDragEnterEvent other(QPoint(10, 10), Qt::CopyAction, &text, Qt::LeftButton, {});
+    QApplication::sendEvent(window.get(), &other);
+    QVERIFY(!other.isAccepted());
+    QVERIFY(!W("txtRowsA")->acceptDrops());
+  }
+
+  void closingIsAnnouncedBeforeTheWindowCloses() {
+    QSignalSpy spy(window.get(), &MainWindow::closing);
+    QVERIFY(window->close());
+    QCOMPARE(spy.count(), 1);
+  }
+
+  // A clipped caption is a caption the person cannot read.
+  void everyCaptionFitsItsControl() {
+    for (const auto& [name, control] : core->main.all()) {
+      QWidget* w = window->control(name);
+      if (w == nullptr || control.text.empty()) continue;
+      const QFontMetrics fm(w->font());
+      const int text = fm.horizontalAdvance(Q(control.text));
+      int room = w->width();
+      if (qobject_cast<QPushButton*>(w)) room -= 8;  // border and padding
+      if (qobject_cast<QRadioButton*>(w) || qobject_cast<QCheckBox*>(w)) {
+        room -= w->style()->pixelMetric(QStyle::PM_IndicatorWidth) + 6;
+      }
+      if (auto* label = qobject_cast<QLabel*>(w); label && label->wordWrap()) {
+        QVERIFY2(label->heightForWidth(label->width()) <= label->height(), name.c_str());
+        continue;
+      }
+      if (qobject_cast<QGroupBox*>(w)) room -= 16;
+      QVERIFY2(text <= room, qPrintable(QStringLiteral("%1: %2 > %3").arg(Q(name)).arg(text).arg(room)));
+      QVERIFY2(fm.height() <= w->height(), name.c_str());
+    }
+    QVERIFY(window->width() <= 1366);
+    QVERIFY(window->frameGeometry().height() <= 768 - 40);
+  }
+
+  void coloursAndFontAsDesigned() {
+    const QColor cyan(192, 255, 255), teal(0, 192, 192), yellow(255, 255, 128),
+        orange(255, 192, 128), green(192, 255, 192), paleYellow(255, 255, 192);
+    QCOMPARE(Background(W("fraTask")), cyan);
+    QCOMPARE(Background(W("cmdTask(5)")), teal);
+    QCOMPARE(Background(W("cmdTask(18)")), teal);
+    QCOMPARE(Background(W("cmdShowResults")), yellow);
+    QCOMPARE(Background(W("cmdCreateA")), orange);
+    QCOMPARE(Background(W("cmdSaveLU")), orange);
+    QCOMPARE(Background(W("txtRowsA")), green);
+    QCOMPARE(Background(W("lblDeterminantOfA")), paleYellow);
+    QCOMPARE(Background(W("lblRowsSolution")), paleYellow);
+    const QImage client = window->centralWidget()->grab().toImage();
+    QCOMPARE(client.pixelColor(client.width() - 2, client.height() - 2), cyan);
+
+    const QFont font = W("cmdTask(5)")->font();
+    QCOMPARE(font.pointSizeF(), 8.25);
+    QVERIFY(font.bold());
+    SaveShot(*window, "/tmp/mxb_main_start.png");
+  }
+};
+
+QTEST_MAIN(TestMainWindow)
+#include "tst_mainwindow.moc"
