@@ -1,0 +1,407 @@
+#include "ui/GridWindowForm.h"
+
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QScreen>
+#include <QScrollBar>
+#include <QToolTip>
+#include <QVBoxLayout>
+#include <algorithm>
+
+namespace mxb {
+
+namespace {
+
+QString ToQString(std::string_view text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// The fixed cells take the platform's tooltip colours; the header views draw them,
+// and the corner label draws cell (0, 0).
+QString FixedCellStyle() {
+  const QPalette tips = QToolTip::palette();
+  const QString back = tips.color(QPalette::Inactive, QPalette::ToolTipBase).name();
+  const QString line = tips.color(QPalette::Inactive, QPalette::ToolTipText).name();
+  return QStringLiteral(
+             "QHeaderView::section { background-color: %1; border: none; border-right: 1px solid %2;"
+             " border-bottom: 1px solid %2; padding: 0px 3px; }"
+             "QLabel#corner { background-color: %1; border-right: 1px solid %2;"
+             " border-bottom: 1px solid %2; padding: 0px 3px; }")
+      .arg(back, line);
+}
+
+QString BoxStyle(Rgb back) {
+  return QStringLiteral("QLineEdit { background-color: %1; color: black; border: 1px solid black; }")
+      .arg(ToQColor(back).name());
+}
+
+}  // namespace
+
+std::optional<char32_t> TypedCharacter(const QKeyEvent& event) {
+  switch (event.key()) {
+    case Qt::Key_Backspace: return U'\b';
+    case Qt::Key_Return:
+    case Qt::Key_Enter: return U'\r';
+    case Qt::Key_Escape: return U'\x1b';
+    case Qt::Key_Delete:
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab: return std::nullopt;
+    default: break;
+  }
+  const QList<uint> text = event.text().toUcs4();
+  if (text.isEmpty()) return std::nullopt;
+  const auto k = static_cast<char32_t>(text.front());
+  if (event.modifiers() & (Qt::ControlModifier | Qt::MetaModifier)) return k < 0x20 ? k : (k & 0x1F);
+  return k;
+}
+
+GridView::GridView(QWidget* parent) : QTableView(parent), corner_(new QLabel(this)) {
+  setTabKeyNavigation(false);
+  setEditTriggers(NoEditTriggers);
+  // The current cell shows by its focus frame; the editor or box covers it anyway.
+  setSelectionMode(NoSelection);
+  setWordWrap(false);
+  setCornerButtonEnabled(false);
+  for (QHeaderView* header : {horizontalHeader(), verticalHeader()}) {
+    header->setSectionResizeMode(QHeaderView::Fixed);
+    header->setSectionsClickable(false);
+    header->setHighlightSections(false);
+    header->setMinimumSectionSize(4);
+  }
+  verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+  corner_->setObjectName(QStringLiteral("corner"));
+  corner_->setAlignment(Qt::AlignCenter);
+  corner_->hide();
+}
+
+void GridView::keyPressEvent(QKeyEvent* event) {
+  // Typed characters belong to the window, never to the view's own search.
+  if (const auto k = TypedCharacter(*event)) {
+    if (onCharacter) onCharacter(*k);
+    event->accept();
+    return;
+  }
+  QTableView::keyPressEvent(event);
+}
+
+void GridView::updateGeometries() {
+  QTableView::updateGeometries();
+  const int frame = frameWidth();
+  corner_->setGeometry(frame, frame, verticalHeader()->width(), horizontalHeader()->height());
+  corner_->raise();
+}
+
+CellEditBox::CellEditBox(QWidget* parent) : QLineEdit(parent) {
+  setFrame(false);
+  hide();
+}
+
+void CellEditBox::keyPressEvent(QKeyEvent* event) {
+  int code = 0;
+  switch (event->key()) {
+    case Qt::Key_Left: code = kKeyLeft; break;
+    case Qt::Key_Up: code = kKeyUp; break;
+    case Qt::Key_Right: code = kKeyRight; break;
+    case Qt::Key_Down: code = kKeyDown; break;
+    default: break;
+  }
+  if (code != 0) {
+    if (onKeyDown) onKeyDown(code);
+    event->accept();
+    return;
+  }
+  if (const auto k = TypedCharacter(*event)) {
+    if (!onCharacter || !onCharacter(*k)) {
+      event->accept();
+      return;
+    }
+  }
+  QLineEdit::keyPressEvent(event);
+}
+
+void CellEditBox::focusInEvent(QFocusEvent* event) {
+  const int cursor = cursorPosition();
+  const int start = selectionStart();
+  const int length = selectionLength();
+  QLineEdit::focusInEvent(event);
+  switch (onFocusIn ? onFocusIn() : EditorFocus::Keep) {
+    case EditorFocus::SelectAll: selectAll(); break;
+    case EditorFocus::Keep:
+      // Whatever the reason of the focus, text and caret stay as they were.
+      if (start >= 0) {
+        setSelection(start, length);
+      } else {
+        deselect();
+        setCursorPosition(cursor);
+      }
+      break;
+    case EditorFocus::PassOn: break;
+  }
+}
+
+GridWindowForm::GridWindowForm(Core& core, FrameId f, std::uint64_t instance, std::function<void()> afterEvent)
+    : QWidget(nullptr, Qt::Window), core_(core), frame_(f), instance_(instance), afterEvent_(std::move(afterEvent)) {
+  const FrameInfo& info = Info(f);
+  const GridKind kind = KindOf(f);
+  setObjectName(ToQString(info.window));
+  setWindowTitle(ToQString(info.windowCaption));
+  // Closing a grid window never ends the program.
+  setAttribute(Qt::WA_QuitOnClose, false);
+
+  view_ = new GridView(this);
+  view_->setObjectName(ToQString(info.grid));
+  view_->setStyleSheet(FixedCellStyle());
+  model_ = new GridModel(core.grids, f, instance,
+                         kind == GridKind::Editable ? kEditableCellBack : kDisplayCellBack, this);
+  view_->setModel(model_);
+
+  if (kind != GridKind::NoBox) {
+    editor_ = new CellEditBox(view_->viewport());
+    editor_->setObjectName(QStringLiteral("txtDataEntry"));
+    if (kind == GridKind::Editable) {
+      editor_->setStyleSheet(BoxStyle(kEditorBack));
+    } else {
+      editor_->setStyleSheet(BoxStyle(kCellBoxBack));
+      editor_->setReadOnly(true);
+      // The box never keeps the focus, so nothing can be typed into it.
+      editor_->setFocusPolicy(Qt::NoFocus);
+    }
+  }
+
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(4, 4, 4, 4);
+  layout->setSpacing(4);
+  layout->addWidget(view_, 1);
+  if (HasToggleWidth(f)) {
+    toggle_ = new QPushButton(QStringLiteral("Toggle Width"), this);
+    toggle_->setObjectName(QStringLiteral("cmdToggleWidth"));
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(toggle_);
+    buttons->addStretch(1);
+    layout->addLayout(buttons);
+    connect(toggle_, &QPushButton::clicked, this, [this] {
+      if (Live() == nullptr) return;
+      cmdToggleWidth_Click(core_, frame_);
+      afterEvent_();
+    });
+  }
+
+  connect(view_, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) {
+    if (Live() == nullptr || !index.isValid()) return;
+    MSFlexGrid_Click(core_, frame_, model_->GridRow(index.row()), model_->GridCol(index.column()));
+    afterEvent_();
+  });
+  connect(view_->selectionModel(), &QItemSelectionModel::currentChanged, this,
+          [this](const QModelIndex& current) { OnCurrentChanged(current); });
+  view_->onCharacter = [this](char32_t k) {
+    if (Live() == nullptr || KindOf(frame_) != GridKind::Editable) return;
+    MSFlexGrid_KeyPress(core_, frame_, k);
+    afterEvent_();
+  };
+  if (editor_ != nullptr) {
+    connect(editor_, &QLineEdit::textEdited, this, [this](const QString& text) {
+      if (Live() == nullptr) return;
+      txtDataEntry_Change(core_, frame_, text.toStdString());
+      afterEvent_();
+    });
+    editor_->onKeyDown = [this](int code) {
+      if (Live() == nullptr) return;
+      txtDataEntry_KeyDown(core_, frame_, code);
+      afterEvent_();
+    };
+    editor_->onCharacter = [this](char32_t k) { return Live() != nullptr && txtDataEntry_KeyPress(core_, frame_, k); };
+    editor_->onFocusIn = [this] {
+      if (Live() == nullptr) return EditorFocus::Keep;
+      const EditorFocus what = txtDataEntry_GotFocus(core_, frame_);
+      if (what == EditorFocus::PassOn) view_->setFocus(Qt::OtherFocusReason);
+      return what;
+    };
+    // The editor stays over its cell while the grid scrolls or its columns change.
+    connect(view_->horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] { PlaceEditor(); });
+    connect(view_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { PlaceEditor(); });
+    connect(view_->horizontalHeader(), &QHeaderView::sectionResized, this, [this] { PlaceEditor(); });
+  }
+}
+
+GridWindow* GridWindowForm::Live() const {
+  GridWindow* w = core_.grids.Find(frame_);
+  return w != nullptr && w->instance == instance_ ? w : nullptr;
+}
+
+int GridWindowForm::ToPixels(std::int32_t twips) const {
+  return std::max(1, qRound(static_cast<double>(twips) * logicalDpiX() / 1440.0));
+}
+
+int GridWindowForm::DefaultColumnPixels() const {
+  // Room for eleven digits and the cell's margins: narrow columns (1.2 times this)
+  // then hold the longest narrow text and wide ones (twice this) the longest wide.
+  return view_->fontMetrics().horizontalAdvance(QStringLiteral("00000000000")) + 8;
+}
+
+std::int32_t GridWindowForm::DefaultColumnTwips() const {
+  return static_cast<std::int32_t>(qRound(DefaultColumnPixels() * 1440.0 / logicalDpiX()));
+}
+
+void GridWindowForm::Sync(const GridWindow& w) {
+  const bool reset = model_->Refresh();
+  const bool rowHeader = model_->headerRows() > 0;
+  const bool colHeader = model_->headerCols() > 0;
+  view_->horizontalHeader()->setVisible(rowHeader);
+  view_->verticalHeader()->setVisible(colHeader);
+  QLabel* corner = view_->corner();
+  corner->setVisible(rowHeader && colHeader);
+  if (rowHeader && colHeader) {
+    corner->setText(ToQString(w.grid.Text(0, 0)));
+    QPalette palette = corner->palette();
+    palette.setColor(QPalette::WindowText, ToQColor(w.grid.TextColour(0, 0)));
+    corner->setPalette(palette);
+  }
+  SyncWidths(w.grid, reset);
+  SyncCurrentCell(w.grid);
+
+  if (w.window.showCount != showCount_) {
+    showCount_ = w.window.showCount;
+    if (w.window.visible) {
+      if (!shownBefore_) ShowFirstTime();
+      if (isMinimized()) setWindowState(windowState() & ~Qt::WindowMinimized);
+      show();
+      raise();
+      activateWindow();
+    }
+  }
+  if (w.window.visible != isVisible()) setVisible(w.window.visible);
+
+  SyncEditor(w);
+  SyncFocus(w);
+}
+
+void GridWindowForm::SyncWidths(const GridState& grid, bool reset) {
+  if (reset) headerPixels_ = -1;
+  const int fallback = DefaultColumnPixels();
+  auto pixelsOf = [&](std::int32_t c) {
+    const std::int32_t twips = grid.ColumnWidth(c);
+    return twips > 0 ? ToPixels(twips) : fallback;
+  };
+  if (model_->headerCols() > 0) {
+    const int pixels = pixelsOf(0);
+    if (pixels != headerPixels_) {
+      headerPixels_ = pixels;
+      view_->verticalHeader()->setFixedWidth(pixels);
+    }
+  }
+  QHeaderView* header = view_->horizontalHeader();
+  const int n = model_->columnCount();
+  if (n == 0) return;
+  // Nearly always every data column has the same width: one call sets them all.
+  const int first = pixelsOf(model_->GridCol(0));
+  if (header->defaultSectionSize() != first) header->setDefaultSectionSize(first);
+  for (int k = 0; k < n; ++k) {
+    const int pixels = pixelsOf(model_->GridCol(k));
+    if (header->sectionSize(k) != pixels) header->resizeSection(k, pixels);
+  }
+}
+
+void GridWindowForm::SyncCurrentCell(const GridState& grid) {
+  const QModelIndex index = model_->IndexOf(grid.currentRow, grid.currentCol);
+  const bool moved = grid.currentRow != currentRow_ || grid.currentCol != currentCol_;
+  currentRow_ = grid.currentRow;
+  currentCol_ = grid.currentCol;
+  if (!index.isValid()) return;
+  if (view_->currentIndex() != index) {
+    applyingCurrent_ = true;
+    view_->selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
+    applyingCurrent_ = false;
+  }
+  if (moved) view_->scrollTo(index);
+}
+
+void GridWindowForm::OnCurrentChanged(const QModelIndex& index) {
+  if (applyingCurrent_ || !index.isValid() || Live() == nullptr) return;
+  const std::int32_t r = model_->GridRow(index.row());
+  const std::int32_t c = model_->GridCol(index.column());
+  currentRow_ = r;
+  currentCol_ = c;
+  MSFlexGrid_RowColChange(core_, frame_, r, c);
+  afterEvent_();
+}
+
+void GridWindowForm::SyncEditor(const GridWindow& w) {
+  if (editor_ == nullptr) return;
+  const QString text = QString::fromStdString(w.editorText);
+  if (editor_->text() != text) editor_->setText(text);
+  const QString hint = QString::fromStdString(w.editorToolTip);
+  if (editor_->toolTip() != hint) editor_->setToolTip(hint);
+  editorRow_ = w.editorRow;
+  editorCol_ = w.editorCol;
+  const bool shown = w.editorVisible && model_->IndexOf(editorRow_, editorCol_).isValid();
+  if (shown) PlaceEditor();
+  if (editor_->isVisible() != shown) editor_->setVisible(shown);
+}
+
+void GridWindowForm::PlaceEditor() {
+  if (editor_ == nullptr) return;
+  const QModelIndex index = model_->IndexOf(editorRow_, editorCol_);
+  if (index.isValid()) editor_->setGeometry(view_->visualRect(index));
+}
+
+void GridWindowForm::SyncFocus(const GridWindow& w) {
+  if (w.focusRequests == focusRequests_) return;
+  focusRequests_ = w.focusRequests;
+  if (!isVisible()) return;
+  if (w.focusTarget == FocusTarget::Editor && editor_ != nullptr && editor_->isVisible()) {
+    // The editor gains the focus anew, so its focus rule runs each time it is opened.
+    if (editor_->hasFocus()) view_->setFocus(Qt::OtherFocusReason);
+    editor_->setFocus(Qt::OtherFocusReason);
+  } else if (w.focusTarget == FocusTarget::Grid) {
+    view_->setFocus(Qt::OtherFocusReason);
+  }
+}
+
+void GridWindowForm::ShowFirstTime() {
+  shownBefore_ = true;
+  QHeaderView* rowHeader = view_->horizontalHeader();
+  QHeaderView* colHeader = view_->verticalHeader();
+  const int frame = 2 * view_->frameWidth();
+  const int scrollBar = view_->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+  const QMargins margins = layout()->contentsMargins();
+  const int width = (colHeader->isVisibleTo(view_) ? std::max(headerPixels_, 0) : 0) + rowHeader->length() + frame +
+                    scrollBar + margins.left() + margins.right();
+  const int buttons = toggle_ != nullptr ? toggle_->sizeHint().height() + layout()->spacing() : 0;
+  const int height = (rowHeader->isVisibleTo(view_) ? rowHeader->sizeHint().height() : 0) + colHeader->length() +
+                     frame + scrollBar + buttons + margins.top() + margins.bottom();
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  const QRect available = screen != nullptr ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+  resize(std::clamp(width, 240, std::max(240, available.width() * 4 / 5)),
+         std::clamp(height, 150, std::max(150, available.height() * 4 / 5)));
+  // The windows fan out by their frame number, so they do not hide one another.
+  const int step = 24 * Index(frame_);
+  move(available.topLeft() + QPoint(40 + step, 40 + step));
+}
+
+void GridWindowForm::closeEvent(QCloseEvent* event) {
+  if (Live() == nullptr) {
+    event->accept();
+    return;
+  }
+  // A close that comes from the window system is the person's (close box, window menu).
+  const CloseOrigin origin = event->spontaneous() ? CloseOrigin::User : CloseOrigin::Program;
+  if (Form_QueryUnload(core_, frame_, origin)) {
+    event->ignore();
+  } else {
+    event->accept();
+  }
+  afterEvent_();
+}
+
+void GridWindowForm::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  if (event->type() == QEvent::ActivationChange && !isActiveWindow() && Live() != nullptr) {
+    Form_Deactivate(core_, frame_);
+    afterEvent_();
+  }
+}
+
+}  // namespace mxb
