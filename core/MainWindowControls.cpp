@@ -19,8 +19,8 @@ void Add(ControlSet& c, std::string name, std::string_view text, std::string_vie
   c.Declare(std::move(name), std::move(control));
 }
 
-void AddOption(ControlSet& c, std::string name, std::string_view caption,
-               std::string_view toolTip, bool selected) {
+void AddOption(ControlSet& c, std::string name, std::string_view caption, std::string_view toolTip,
+               bool selected) {
   Control control;
   control.text = std::string(caption);
   control.toolTip = std::string(toolTip);
@@ -108,8 +108,7 @@ void DeclareScalarResultsOfA(ControlSet& c) {
 void DeclareCountLabels(ControlSet& c, FrameId f) {
   const int i = Index(f);
   const FrameInfo& info = Info(f);
-  const bool list =
-      f == FrameId::Eigenvalues || f == FrameId::Solution || f == FrameId::Exchanges;
+  const bool list = f == FrameId::Eigenvalues || f == FrameId::Solution || f == FrameId::Exchanges;
   Add(c, Indexed("lblRows", i), "Rows:");
   Add(c, Indexed("lblCols", i), "Cols:");
   Add(c, std::string(info.rowsDisplay), "");

@@ -14,9 +14,8 @@ void DeclareMainWindowControls(ControlSet& controls);
 // The sixteen text boxes of the main window; each selects its whole text when it
 // gains the focus, so that typing replaces it.
 inline constexpr std::string_view kMainWindowTextBoxes[] = {
-    "txtRowsA",   "txtColsA",   "txtRowsB",       "txtColsB",
-    "txtError",   "txtMaxcy",   "txtErs",         "txtPert",
-    "txtScalar",  "txtShift",   "txtRandLow",     "txtRandHigh",
+    "txtRowsA",       "txtColsA",       "txtRowsB",     "txtColsB",    "txtError",   "txtMaxcy",
+    "txtErs",         "txtPert",        "txtScalar",    "txtShift",    "txtRandLow", "txtRandHigh",
     "txtRowsCreated", "txtColsCreated", "txtEquations", "txtUnknowns",
 };
 

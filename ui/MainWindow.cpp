@@ -41,7 +41,9 @@ QString Q(const std::string& s) { return QString::fromStdString(s); }
 
 // A button, option, check box or frame caption shows "&" only when doubled; a single
 // one would make the next letter a keyboard mnemonic.
-QString Caption(const std::string& s) { return Q(s).replace(QLatin1Char('&'), QLatin1String("&&")); }
+QString Caption(const std::string& s) {
+  return Q(s).replace(QLatin1Char('&'), QLatin1String("&&"));
+}
 
 // "cmdTask(5)" -> {"cmdTask", 5}; a name without an index gives index -1.
 std::pair<std::string_view, int> SplitIndexed(std::string_view name) {
@@ -93,10 +95,10 @@ const std::map<std::string_view, PlainHandler>& PlainClicks() {
 // The click handlers of the control arrays, given the member's index.
 const std::map<std::string_view, IndexHandler>& ArrayClicks() {
   static const std::map<std::string_view, IndexHandler> handlers{
-      {"cmdTask", &cmdTask_Click},       {"cmdIntoA", &cmdIntoA_Click},
-      {"cmdIntoB", &cmdIntoB_Click},     {"cmdShow", &cmdShow_Click},
-      {"cmdSave", &cmdSave_Click},       {"cmdPrint", &cmdPrint_Click},
-      {"OptCreate", &OptCreate_Click},   {"OptSystem", &OptSystem_Click},
+      {"cmdTask", &cmdTask_Click},     {"cmdIntoA", &cmdIntoA_Click},
+      {"cmdIntoB", &cmdIntoB_Click},   {"cmdShow", &cmdShow_Click},
+      {"cmdSave", &cmdSave_Click},     {"cmdPrint", &cmdPrint_Click},
+      {"OptCreate", &OptCreate_Click}, {"OptSystem", &OptSystem_Click},
   };
   return handlers;
 }
@@ -171,8 +173,8 @@ const char* const kStyleSheet = R"(
 
 QFont CaptionFont() {
   QFont font;
-  font.setFamilies({QStringLiteral("Liberation Sans"), QStringLiteral("Arial"),
-                    QStringLiteral("Helvetica")});
+  font.setFamilies(
+      {QStringLiteral("Liberation Sans"), QStringLiteral("Arial"), QStringLiteral("Helvetica")});
   font.setStyleHint(QFont::SansSerif);
   font.setPointSizeF(8.25);
   font.setBold(true);

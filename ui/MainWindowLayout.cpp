@@ -13,8 +13,8 @@ constexpr int kRow1 = 200;
 constexpr int kRow2 = 490;
 constexpr int kRow3 = 780;
 constexpr int kRow4 = 1070;
-constexpr int kH = 270;       // buttons and text boxes
-constexpr int kLabelH = 240;  // labels, option buttons, check boxes
+constexpr int kH = 270;         // buttons and text boxes
+constexpr int kLabelH = 240;    // labels, option buttons, check boxes
 constexpr int kLabelDrop = 15;  // a label sits a little lower than the box beside it
 
 std::string Of(std::string_view name, FrameId f) { return Indexed(name, Index(f)); }
@@ -138,14 +138,12 @@ void ResultFrame(Arrangement& a, FrameId f, int x, int y) {
 
 void ResultRows(Arrangement& a) {
   constexpr std::array<int, 7> kLefts{0, 1680, 3360, 5040, 6720, 8400, 10080};
-  constexpr std::array<FrameId, 7> kRow2Frames{FrameId::Sum,         FrameId::Difference,
-                                               FrameId::Product,     FrameId::Q,
-                                               FrameId::R,           FrameId::Eigenvalues,
-                                               FrameId::Eigenvectors};
-  constexpr std::array<FrameId, 7> kRow3Frames{FrameId::Inverse,     FrameId::Adjoint,
-                                               FrameId::Transpose,   FrameId::Permutation,
-                                               FrameId::Exchanges,   FrameId::L,
-                                               FrameId::U};
+  constexpr std::array<FrameId, 7> kRow2Frames{
+      FrameId::Sum, FrameId::Difference,  FrameId::Product,     FrameId::Q,
+      FrameId::R,   FrameId::Eigenvalues, FrameId::Eigenvectors};
+  constexpr std::array<FrameId, 7> kRow3Frames{
+      FrameId::Inverse,   FrameId::Adjoint, FrameId::Transpose, FrameId::Permutation,
+      FrameId::Exchanges, FrameId::L,       FrameId::U};
   for (std::size_t i = 0; i < kLefts.size(); ++i) {
     ResultFrame(a, kRow2Frames[i], kLefts[i], 1395);
     ResultFrame(a, kRow3Frames[i], kLefts[i], 2490);

@@ -13,11 +13,11 @@ enum class ControlKind { Frame, Button, Label, ValueLabel, TextBox, Option, Chec
 enum class ButtonLook { Plain, Task, ShowResults };
 
 struct PlacedControl {
-  std::string name;    // the system's name, "cmdTask(5)", "txtRowsA"
+  std::string name;  // the system's name, "cmdTask(5)", "txtRowsA"
   ControlKind kind = ControlKind::Label;
   std::string parent;  // the enclosing frame; empty for the window itself
   int x = 0, y = 0, width = 0, height = 0;
-  std::string buddy;   // text boxes: the label that names them, if any
+  std::string buddy;  // text boxes: the label that names them, if any
   ButtonLook look = ButtonLook::Plain;
   bool centred = false;  // labels: text centred between the boxes beside them
 };

@@ -1,5 +1,3 @@
-#include "core/MainWindowControls.h"
-
 #include <gtest/gtest.h>
 
 #include <set>
@@ -7,6 +5,7 @@
 
 #include "core/Core.h"
 #include "core/Ids.h"
+#include "core/MainWindowControls.h"
 #include "core/MainWindowEvents.h"
 #include "support/FakeDesktop.h"
 
@@ -23,13 +22,12 @@ struct MainWindowFixture {
 // and Retrieve can be used.
 TEST(MainWindowControls, StartDisabledExactlyAsDesigned) {
   const std::set<std::string> disabled{
-      "cmdShowResults", "cmdExchangeAandB", "cmdClearA",      "cmdResetA",
-      "cmdClearB",      "cmdResetB",        "cmdShow(0)",     "cmdSave(0)",
-      "cmdPrint(0)",    "cmdShow(1)",       "cmdSave(1)",     "cmdPrint(1)",
-      "cmdShow(15)",    "cmdSave(15)",      "cmdPrint(15)",   "cmdShow(18)",
-      "cmdSave(18)",    "cmdPrint(18)",     "cmdIntoB(0)",    "cmdIntoA(1)",
-      "cmdIntoA(15)",   "cmdIntoB(15)",     "cmdSaveLU",      "cmdSolve",
-      "cmdResetSystem", "cmdClearSystem",   "cmdRetrieveLU",  "txtUnknowns"};
+      "cmdShowResults", "cmdExchangeAandB", "cmdClearA",    "cmdResetA",   "cmdClearB",
+      "cmdResetB",      "cmdShow(0)",       "cmdSave(0)",   "cmdPrint(0)", "cmdShow(1)",
+      "cmdSave(1)",     "cmdPrint(1)",      "cmdShow(15)",  "cmdSave(15)", "cmdPrint(15)",
+      "cmdShow(18)",    "cmdSave(18)",      "cmdPrint(18)", "cmdIntoB(0)", "cmdIntoA(1)",
+      "cmdIntoA(15)",   "cmdIntoB(15)",     "cmdSaveLU",    "cmdSolve",    "cmdResetSystem",
+      "cmdClearSystem", "cmdRetrieveLU",    "txtUnknowns"};
   MainWindowFixture fx;
   for (const std::string& name : disabled) EXPECT_TRUE(fx.core.main.Has(name)) << name;
   for (const auto& [name, control] : fx.core.main.all()) {

@@ -27,11 +27,11 @@ using mxb::MainWindow;
 
 namespace {
 
-QString Q(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
-
-void SaveShot(QWidget& w, const char* path) {
-  QVERIFY(w.grab().save(QString::fromLatin1(path)));
+QString Q(std::string_view s) {
+  return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
 }
+
+void SaveShot(QWidget& w, const char* path) { QVERIFY(w.grab().save(QString::fromLatin1(path))); }
 
 // The colour in the middle of a widget's left edge, inside its border, where no
 // caption is drawn.
@@ -103,8 +103,13 @@ class TestMainWindow : public QObject {
     const auto items = bar[0]->menu()->actions();
     const QStringList names{"mnuOpen",     "mnuFileBar1",  "mnuSave",    "mnuSaveAs",
                             "mnuFileBar3", "mnuAssociate", "mnuFileBar2"};
-    const QStringList texts{"Open Project", "", "Save Project", "Save Project As", "",
-                            "Associate .mxb extension with this program", ""};
+    const QStringList texts{"Open Project",
+                            "",
+                            "Save Project",
+                            "Save Project As",
+                            "",
+                            "Associate .mxb extension with this program",
+                            ""};
     QCOMPARE(items.size(), names.size());
     for (int i = 0; i < items.size(); ++i) {
       QCOMPARE(items[i]->objectName(), names[i]);
@@ -120,13 +125,12 @@ class TestMainWindow : public QObject {
   // Retrieve can be used; the result frames and the solution are not shown.
   void initialStatesAsDesigned() {
     const std::set<std::string> disabled{
-        "cmdShowResults", "cmdExchangeAandB", "cmdClearA",      "cmdResetA",
-        "cmdClearB",      "cmdResetB",        "cmdShow(0)",     "cmdSave(0)",
-        "cmdPrint(0)",    "cmdShow(1)",       "cmdSave(1)",     "cmdPrint(1)",
-        "cmdShow(15)",    "cmdSave(15)",      "cmdPrint(15)",   "cmdShow(18)",
-        "cmdSave(18)",    "cmdPrint(18)",     "cmdIntoB(0)",    "cmdIntoA(1)",
-        "cmdIntoA(15)",   "cmdIntoB(15)",     "cmdSaveLU",      "cmdSolve",
-        "cmdResetSystem", "cmdClearSystem",   "cmdRetrieveLU",  "txtUnknowns"};
+        "cmdShowResults", "cmdExchangeAandB", "cmdClearA",    "cmdResetA",   "cmdClearB",
+        "cmdResetB",      "cmdShow(0)",       "cmdSave(0)",   "cmdPrint(0)", "cmdShow(1)",
+        "cmdSave(1)",     "cmdPrint(1)",      "cmdShow(15)",  "cmdSave(15)", "cmdPrint(15)",
+        "cmdShow(18)",    "cmdSave(18)",      "cmdPrint(18)", "cmdIntoB(0)", "cmdIntoA(1)",
+        "cmdIntoA(15)",   "cmdIntoB(15)",     "cmdSaveLU",    "cmdSolve",    "cmdResetSystem",
+        "cmdClearSystem", "cmdRetrieveLU",    "txtUnknowns"};
     QSet<QWidget*> usable;
     for (const auto& [name, control] : core->main.all()) {
       QWidget* w = window->control(name);
@@ -239,11 +243,16 @@ class TestMainWindow : public QObject {
     const struct {
       const char* box;
       const char* label;
-    } buddies[] = {{"txtRowsA", "lblRows(0)"},          {"txtColsB", "lblCols(1)"},
-                   {"txtError", "lblError"},            {"txtPert", "lblPert"},
-                   {"txtEquations", "lblNumEquations"}, {"txtUnknowns", "lblNumUnknowns"},
-                   {"txtRowsCreated", "lblRows(15)"},   {"txtRandHigh", "lblRandom"},
-                   {"txtScalar", "lblScalar"},          {"txtShift", "lblShift"}};
+    } buddies[] = {{"txtRowsA", "lblRows(0)"},
+                   {"txtColsB", "lblCols(1)"},
+                   {"txtError", "lblError"},
+                   {"txtPert", "lblPert"},
+                   {"txtEquations", "lblNumEquations"},
+                   {"txtUnknowns", "lblNumUnknowns"},
+                   {"txtRowsCreated", "lblRows(15)"},
+                   {"txtRandHigh", "lblRandom"},
+                   {"txtScalar", "lblScalar"},
+                   {"txtShift", "lblShift"}};
     for (const auto& b : buddies) {
       QLabel* label = W<QLabel>(b.label);
       QCOMPARE(label->buddy(), W(b.box));
@@ -382,7 +391,8 @@ class TestMainWindow : public QObject {
         continue;
       }
       if (qobject_cast<QGroupBox*>(w)) room -= 16;
-      QVERIFY2(text <= room, qPrintable(QStringLiteral("%1: %2 > %3").arg(Q(name)).arg(text).arg(room)));
+      QVERIFY2(text <= room,
+               qPrintable(QStringLiteral("%1: %2 > %3").arg(Q(name)).arg(text).arg(room)));
       QVERIFY2(fm.height() <= w->height(), name.c_str());
     }
     QVERIFY(window->width() <= 1366);
