@@ -46,9 +46,9 @@ void cmdShowResults_Click(Core& core) {
 
 void cmdClearResults_Click(Core& core) { ClearLog(core); }
 
-bool frmResults_QueryUnload(Core& core, bool fromUser) {
+bool frmResults_QueryUnload(Core& core, CloseOrigin origin) {
   core.results.window.Hide();
-  return fromUser;
+  return origin == CloseOrigin::User;
 }
 
 }  // namespace mxb

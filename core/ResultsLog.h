@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/GridWindow.h"
 #include "core/View.h"
 
 namespace mxb {
@@ -41,9 +42,8 @@ void EnableShowResults(Core& core);
 void cmdShowResults_Click(Core& core);
 void cmdClearResults_Click(Core& core);
 
-// A request to close the Results window. The close box (fromUser) is refused; in
-// every case the window is hidden and keeps its lines. Returns whether the close
-// is refused.
-bool frmResults_QueryUnload(Core& core, bool fromUser);
+// A request to close the Results window. A close by the user is refused (true); in
+// every case the window is hidden and keeps its lines.
+bool frmResults_QueryUnload(Core& core, CloseOrigin origin);
 
 }  // namespace mxb

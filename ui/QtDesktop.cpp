@@ -94,13 +94,32 @@ std::uint32_t QtDesktop::ClockSeed() {
 }
 
 std::string QtDesktop::ReadDecimalSeparator() {
+  // The default locale starts as the system locale and is what Qt formats numbers
+  // with; after a switch it is the period locale, so a second read sees the period.
   return QLocale().decimalPoint().toStdString();
 }
 
 void QtDesktop::WriteDecimalSeparator(std::string_view separator) {
   if (separator == ".") {
+    // A period already in force in both stays as it is: the write at the end of a
+    // run that started with a period must leave the locales as they were found.
+    const std::lconv* c = std::localeconv();
+    if (!beforeSwitch_ && QLocale().decimalPoint() == QLatin1String(".") && c != nullptr &&
+        std::string_view(c->decimal_point) == ".") {
+      return;
+    }
+    if (!beforeSwitch_) {
+      const char* current = std::setlocale(LC_NUMERIC, nullptr);
+      beforeSwitch_ = NumberLocale{current != nullptr ? current : "C", QLocale()};
+    }
     std::setlocale(LC_NUMERIC, "C");
     QLocale::setDefault(QLocale::c());
+    return;
+  }
+  if (beforeSwitch_) {
+    std::setlocale(LC_NUMERIC, beforeSwitch_->cNumeric.c_str());
+    QLocale::setDefault(beforeSwitch_->qt);
+    beforeSwitch_.reset();
   }
 }
 

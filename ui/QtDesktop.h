@@ -1,8 +1,11 @@
 #pragma once
 
+#include <QLocale>
 #include <QPointer>
 #include <QWidget>
 #include <functional>
+#include <optional>
+#include <string>
 
 #include "core/Desktop.h"
 
@@ -20,6 +23,12 @@ class QtDesktop : public Desktop {
   void RaiseMainWindow() override;
   void ProcessPendingEvents() override;
   std::uint32_t ClockSeed() override;
+  // The separator of the locale the program inherited (LC_ALL, LC_NUMERIC, LANG, as
+  // the default locale reads them): there is no user-wide setting to change, so the
+  // guard acts on what governs this program's number texts. Writing "." switches the
+  // C library and Qt to a period for the run; writing any other separator puts back
+  // both locales as they were before the switch (only the saved separator is ever
+  // written back, and a program that never switched has nothing to put back).
   std::string ReadDecimalSeparator() override;
   void WriteDecimalSeparator(std::string_view separator) override;
 
@@ -31,6 +40,13 @@ class QtDesktop : public Desktop {
 
   QPointer<QWidget> mainWindow_;
   std::function<void()> beforeModal_;
+
+  // The locales found before the switch to a period; empty while not switched.
+  struct NumberLocale {
+    std::string cNumeric;  // setlocale(LC_NUMERIC) name
+    QLocale qt;
+  };
+  std::optional<NumberLocale> beforeSwitch_;
 };
 
 }  // namespace mxb

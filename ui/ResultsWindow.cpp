@@ -1,14 +1,181 @@
 #include "ui/ResultsWindow.h"
 
+#include <QAbstractListModel>
+#include <QCloseEvent>
+#include <QFont>
+#include <QFontMetrics>
+#include <QHBoxLayout>
+#include <QListView>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QStyle>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <climits>
+
+#include "core/ResultsLog.h"
+
 namespace mxb {
+
+namespace {
+
+constexpr int kVisibleLines = 24;
+
+// The log's lines as a list model, read on demand: an eigen run may write many
+// thousands of lines, and a view over the vector costs nothing per line held. The
+// model only reports the lines it has announced, so the view never sees a line
+// before its insertion is signalled.
+class LinesModel : public QAbstractListModel {
+ public:
+  explicit LinesModel(const ResultsLog& log) : log_(log) {}
+
+  int rowCount(const QModelIndex& parent) const override { return parent.isValid() ? 0 : shown_; }
+
+  QVariant data(const QModelIndex& index, int role) const override {
+    if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::AccessibleTextRole)) return {};
+    const auto row = static_cast<std::size_t>(index.row());
+    if (index.row() >= shown_ || row >= log_.lines.size()) return {};
+    return QString::fromStdString(log_.lines[row]);
+  }
+
+  // Brings the model in line with the log. Returns the first newly added row, or -1
+  // when no row was added.
+  int Follow() {
+    const int count = static_cast<int>(std::min<std::size_t>(log_.lines.size(), INT_MAX));
+    if (log_.clearCount != clearCount_ || count < shown_) {
+      beginResetModel();
+      clearCount_ = log_.clearCount;
+      shown_ = count;
+      endResetModel();
+      return count > 0 ? 0 : -1;
+    }
+    if (count == shown_) return -1;
+    const int first = shown_;
+    beginInsertRows(QModelIndex(), first, count - 1);
+    shown_ = count;
+    endInsertRows();
+    return first;
+  }
+
+ private:
+  const ResultsLog& log_;
+  int shown_ = 0;
+  std::uint64_t clearCount_ = 0;
+};
+
+class ResultsForm : public QWidget {
+ public:
+  ResultsForm(Core& core, std::function<void()>& syncAll) : core_(core), syncAll_(syncAll) {}
+
+ protected:
+  void closeEvent(QCloseEvent* event) override {
+    // The close box hides the window instead of destroying it, so the lines stay for
+    // the next "Show Results".
+    if (frmResults_QueryUnload(
+            core_, event->spontaneous() ? CloseOrigin::User : CloseOrigin::Program)) {
+      event->ignore();
+    } else {
+      event->accept();
+    }
+    if (syncAll_) syncAll_();
+  }
+
+ private:
+  Core& core_;
+  std::function<void()>& syncAll_;
+};
+
+}  // namespace
+
+struct ResultsWindow::Widgets {
+  Widgets(Core& core, std::function<void()>& syncAll) : model(core.results), form(core, syncAll) {}
+
+  // The model outlives the view that shows it.
+  LinesModel model;
+  ResultsForm form;
+  QListView* list = nullptr;
+  QPushButton* clear = nullptr;
+};
 
 ResultsWindow::ResultsWindow(Core& core, std::function<void()> syncAll)
     : core_(core), syncAll_(std::move(syncAll)) {}
 
 ResultsWindow::~ResultsWindow() = default;
 
-void ResultsWindow::Sync() {}
+QWidget* ResultsWindow::window() const { return widgets_ ? &widgets_->form : nullptr; }
 
-QWidget* ResultsWindow::window() const { return nullptr; }
+void ResultsWindow::Sync() {
+  const ResultsLog& log = core_.results;
+  if (!log.created) return;
+
+  if (!widgets_) {
+    widgets_ = std::make_unique<Widgets>(core_, syncAll_);
+    QWidget& form = widgets_->form;
+    form.setObjectName(QStringLiteral("frmResults"));
+    form.setWindowTitle(QStringLiteral("Results"));
+
+    auto* list = new QListView(&form);
+    list->setObjectName(QStringLiteral("lstResults"));
+    list->setAccessibleName(QStringLiteral("Results"));
+    // A fixed pitch keeps the writers' padded columns aligned.
+    QFont font(QStringLiteral("Courier New"));
+    font.setStyleHint(QFont::TypeWriter);
+    font.setFixedPitch(true);
+    font.setPointSizeF(8.25);
+    font.setWeight(QFont::Normal);
+    list->setFont(font);
+    list->setUniformItemSizes(true);
+    list->setWordWrap(false);
+    list->setTextElideMode(Qt::ElideNone);
+    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    list->setSelectionMode(QAbstractItemView::SingleSelection);
+    list->setModel(&widgets_->model);
+    widgets_->list = list;
+
+    auto* clear = new QPushButton(QStringLiteral("Clear"), &form);
+    clear->setObjectName(QStringLiteral("cmdClearResults"));
+    QObject::connect(clear, &QPushButton::clicked, &form, [this] {
+      cmdClearResults_Click(core_);
+      if (syncAll_) syncAll_();
+    });
+    widgets_->clear = clear;
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(clear);
+    buttons->addStretch();
+    auto* layout = new QVBoxLayout(&form);
+    layout->addWidget(list, 1);
+    layout->addLayout(buttons);
+
+    // Wide enough for a ruler line without scrolling.
+    const QFontMetrics metrics(font);
+    const int margins = layout->contentsMargins().left() + layout->contentsMargins().right();
+    const int width = metrics.horizontalAdvance(QString::fromStdString(std::string(RulerLine()))) +
+                      2 * list->frameWidth() +
+                      list->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + margins + 8;
+    form.resize(width, metrics.lineSpacing() * kVisibleLines + clear->sizeHint().height() + 40);
+  }
+
+  QWidget& form = widgets_->form;
+  const int firstNew = widgets_->model.Follow();
+
+  if (log.window.showCount != shownCount_) {
+    shownCount_ = log.window.showCount;
+    if (log.window.visible) {
+      if (form.isMinimized()) form.setWindowState(form.windowState() & ~Qt::WindowMinimized);
+      form.show();
+      form.raise();
+      form.activateWindow();
+    }
+  }
+  if (!log.window.visible && form.isVisible()) form.hide();
+
+  // The start of the newest block comes into view.
+  if (firstNew >= 0 && form.isVisible()) {
+    widgets_->list->scrollTo(widgets_->model.index(firstNew), QAbstractItemView::PositionAtTop);
+  }
+}
 
 }  // namespace mxb

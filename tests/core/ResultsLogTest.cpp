@@ -70,16 +70,16 @@ TEST_F(ResultsLogTest, ClearEmptiesTheLogAndTheNextBlockStartsAtTheTop) {
 
 TEST_F(ResultsLogTest, CloseHidesTheWindowAndKeepsItsLines) {
   struct Case {
-    bool fromUser;
+    CloseOrigin origin;
     bool refused;
   };
-  for (const Case c : {Case{true, true}, Case{false, false}}) {
-    SCOPED_TRACE(c.fromUser ? "close box" : "closed by the program");
+  for (const Case c : {Case{CloseOrigin::User, true}, Case{CloseOrigin::Program, false}}) {
+    SCOPED_TRACE(c.origin == CloseOrigin::User ? "close box" : "closed by the program");
     ShowResults(core);
     AppendLine(core, "line");
     const auto lines = log.lines;
 
-    EXPECT_EQ(frmResults_QueryUnload(core, c.fromUser), c.refused);
+    EXPECT_EQ(frmResults_QueryUnload(core, c.origin), c.refused);
     EXPECT_FALSE(log.window.visible);
     EXPECT_TRUE(log.created) << "a hidden window still exists";
     EXPECT_EQ(log.lines, lines);
@@ -99,7 +99,7 @@ TEST_F(ResultsLogTest, ShowResultsButtonStaysDisabledUntilAWriterEnablesIt) {
   EnableShowResults(core);
   EXPECT_TRUE(core.main["cmdShowResults"].enabled);
   ClearLog(core);
-  frmResults_QueryUnload(core, true);
+  frmResults_QueryUnload(core, CloseOrigin::User);
   EXPECT_TRUE(core.main["cmdShowResults"].enabled) << "nothing disables it again";
 }
 
