@@ -1,20 +1,99 @@
 #include "app/SubMain.h"
 
 #include <QApplication>
+#include <QWidget>
+#include <cstdint>
 
+#include "app/SeparatorRestore.h"
 #include "core/Core.h"
+#include "core/DecimalPoint.h"
+#include "core/Populate.h"
 #include "ui/QtDesktop.h"
 #include "ui/Screen.h"
 
 namespace mxb {
 
+namespace {
+
+// The width of column 0 of a grid as laid out before any width is set, in twips;
+// the data columns are 1.2 and 2 times as wide.
+constexpr std::int32_t kDefaultColumnZeroWidth = 960;
+
+// Opening a project file is not built yet: the path is kept in CurrentPath, where
+// Save Project will find it, and nothing is read.
+void OpenStartupProject(Core&) {}
+
+// The main window's load: A's grid window exists (hidden) before the column widths
+// are taken from it, and the command-line project opens with those widths in force.
+void frmMXB_Load(Core& core, Screen& screen, std::string_view commandLine) {
+  core.grids.Get(FrameId::A);
+  screen.Sync();
+  ComputeColumnWidths(core.wb, kDefaultColumnZeroWidth);
+
+  core.wb.CurrentPath = StartupProjectPath(commandLine);
+  if (!core.wb.CurrentPath.empty()) OpenStartupProject(core);
+}
+
+// Closing the main window ends the run: the separator goes back first, then every
+// other window goes, and the event loop ends (the windows themselves are destroyed
+// when the screen goes).
+void frmMXB_Unload(SeparatorRestore& restore, const QWidget* mainWindow) {
+  restore.RestoreNow();
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    if (w != mainWindow) w->hide();
+  }
+  QCoreApplication::quit();
+}
+
+}  // namespace
+
+std::string CommandLineText(int argc, char* argv[]) {
+  std::string text;
+  for (int i = 1; i < argc; ++i) {
+    if (i > 1) text += ' ';
+    text += argv[i];
+  }
+  return text;
+}
+
+std::string StartupProjectPath(std::string_view commandLine) {
+  std::string path(commandLine);
+  if (!path.empty() && path.front() == '"') {
+    // The first and the last character go, as a shell that quotes a path with
+    // blanks puts them there.
+    path = path.size() >= 2 ? path.substr(1, path.size() - 2) : std::string();
+  }
+  return path;
+}
+
+int RunWorkbench(QtDesktop& desktop, std::string_view commandLine) {
+  // Core holds the main window's state before any widget exists, so the guard can
+  // end the program before the main window is loaded.
+  Core core(desktop);
+  DecimalPoint decimalPoint(desktop);
+  if (!decimalPoint.CheckDecimalSeparator()) return 0;
+  SeparatorRestore restore(decimalPoint);
+
+  Screen screen(core, desktop);
+  MainWindow& mainWindow = screen.mainWindow();
+  QObject::connect(&mainWindow, &MainWindow::closing, &mainWindow,
+                   [&restore, &mainWindow] { frmMXB_Unload(restore, &mainWindow); });
+  frmMXB_Load(core, screen, commandLine);
+
+  core.mainWindow.Show();
+  screen.Sync();
+  mainWindow.show();
+  const int exitCode = QApplication::exec();
+  restore.RestoreNow();
+  return exitCode;
+}
+
 int Main(int argc, char* argv[]) {
   QApplication app(argc, argv);
+  // QApplication has taken its own options out of argv by now.
+  const std::string commandLine = CommandLineText(argc, argv);
   QtDesktop desktop;
-  Core core(desktop);
-  Screen screen(core, desktop);
-  screen.mainWindow().show();
-  return QApplication::exec();
+  return RunWorkbench(desktop, commandLine);
 }
 
 }  // namespace mxb
