@@ -8,6 +8,8 @@ GridWindowSet::GridWindowSet(Core& core, std::function<void()> syncAll)
     : core_(core), syncAll_(std::move(syncAll)) {}
 
 GridWindowSet::~GridWindowSet() {
+  // The rest of the screen may be gone already.
+  closing_ = true;
   for (GridWindowForm*& form : forms_) {
     delete form;
     form = nullptr;
@@ -53,6 +55,7 @@ void GridWindowSet::Discard(std::size_t i) {
 }
 
 void GridWindowSet::AfterEvent() {
+  if (closing_) return;
   if (syncing_) {
     again_ = true;
     return;

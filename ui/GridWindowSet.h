@@ -46,6 +46,7 @@ class GridWindowSet {
   std::vector<QPointer<GridWindowForm>> discarded_;
   bool syncing_ = false;
   bool again_ = false;
+  bool closing_ = false;  // the windows are being deleted: no event asks for a sync
 };
 
 }  // namespace mxb
