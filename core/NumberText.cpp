@@ -150,8 +150,12 @@ std::optional<double> LeadingNumber(std::string_view text) {
   if (firstNonzero == std::string::npos) return negative ? -0.0 : 0.0;
 
   std::string number = integerDigits.empty() ? "0" : integerDigits;
-  if (!fractionDigits.empty()) number += "." + fractionDigits;
-  number += "e" + std::to_string(exponent);
+  if (!fractionDigits.empty()) {
+    number += '.';
+    number += fractionDigits;
+  }
+  number += 'e';
+  number += std::to_string(exponent);
 
   double value = 0.0;
   const auto r = std::from_chars(number.data(), number.data() + number.size(), value);
@@ -219,7 +223,10 @@ std::string FormatLabelNumber(double x) {
   }
   while (!kept.empty() && kept.back() == '0') kept.pop_back();
   std::string mantissa = kept.substr(0, 1);
-  if (kept.size() > 1) mantissa += "." + kept.substr(1);
+  if (kept.size() > 1) {
+    mantissa += '.';
+    mantissa.append(kept, 1);
+  }
   return sign + mantissa + (carried ? ExponentPart(d.exponent + 1) : exponentPart);
 }
 
