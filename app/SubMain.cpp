@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QWidget>
-#include <cstdint>
 
 #include "app/SeparatorRestore.h"
 #include "core/Core.h"
@@ -15,10 +14,6 @@ namespace mxb {
 
 namespace {
 
-// The width of column 0 of a grid as laid out before any width is set, in twips;
-// the data columns are 1.2 and 2 times as wide.
-constexpr std::int32_t kDefaultColumnZeroWidth = 960;
-
 // Opening a project file is not built yet: the path is kept in CurrentPath, where
 // Save Project will find it, and nothing is read.
 void OpenStartupProject(Core&) {}
@@ -26,9 +21,8 @@ void OpenStartupProject(Core&) {}
 // The main window's load: A's grid window exists (hidden) before the column widths
 // are taken from it, and the command-line project opens with those widths in force.
 void frmMXB_Load(Core& core, Screen& screen, std::string_view commandLine) {
-  core.grids.Get(FrameId::A);
-  screen.Sync();
-  ComputeColumnWidths(core.wb, kDefaultColumnZeroWidth);
+  // Reading the default width of column 0 creates A's grid window, hidden.
+  ComputeColumnWidths(core.wb, screen.gridWindows().ReadDefaultColumnWidth());
 
   core.wb.CurrentPath = StartupProjectPath(commandLine);
   if (!core.wb.CurrentPath.empty()) OpenStartupProject(core);

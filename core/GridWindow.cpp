@@ -123,7 +123,7 @@ void CommitCellEdit(Core& core, FrameId f) {
   const std::int32_t r = w.grid.currentRow;
   const std::int32_t c = w.grid.currentCol;
   WriteCell(core, w, r, c, w.editorText);
-  if (f == FrameId::Created && core.main.Has("chkSymmetric") && core.main["chkSymmetric"].checked) {
+  if (f == FrameId::Created && core.main["chkSymmetric"].checked) {
     WriteCell(core, w, c, r, w.editorText);
   }
 }

@@ -102,6 +102,7 @@ struct SeenRun {
   QString half;
   std::string cNumeric;
   bool otherWindowVisibleAfterClose = false;
+  bool aWindowLoadedHidden = false;
 };
 
 void CloseMainWindowOnceShown(SeenRun* seen, bool* timedOut, const QString& screenshot = {}) {
@@ -110,6 +111,8 @@ void CloseMainWindowOnceShown(SeenRun* seen, bool* timedOut, const QString& scre
         QWidget* main = VisibleMainWindow();
         if (main == nullptr || QApplication::activeModalWidget() != nullptr) return false;
         seen->mainWindowShown = true;
+        const QWidget* a = TopLevel(QStringLiteral("frmA"));
+        seen->aWindowLoadedHidden = a != nullptr && !a->isVisible();
         seen->decimalPoint = QLocale().decimalPoint();
         seen->half = QLocale().toString(0.5);
         seen->cNumeric = std::setlocale(LC_NUMERIC, nullptr);
@@ -226,6 +229,7 @@ class StartupTest : public QObject {
 
     QVERIFY(!timedOut);
     QVERIFY(run.mainWindowShown);
+    QVERIFY2(run.aWindowLoadedHidden, "the load creates A's grid window, hidden");
     QCOMPARE(run.decimalPoint, QStringLiteral("."));
     QCOMPARE(QLocale().decimalPoint(), QStringLiteral("."));
     QCOMPARE(std::string(std::setlocale(LC_NUMERIC, nullptr)), startCNumeric_);

@@ -33,7 +33,6 @@ struct CellEditFixture : ::testing::Test {
   double Entry(FrameId f, std::int32_t r, std::int32_t c) { return core.wb.slot(f).data(r, c); }
 
   void SetSymmetric(bool checked) {
-    if (!core.main.Has("chkSymmetric")) core.main.Declare("chkSymmetric", {});
     core.main["chkSymmetric"].checked = checked;
   }
 };

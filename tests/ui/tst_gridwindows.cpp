@@ -269,7 +269,6 @@ class GridWindowsTest : public QObject {
   }
 
   void theCreatedMatrixIsMirroredWhileSymmetricIsChecked() {
-    if (!core().main.Has("chkSymmetric")) core().main.Declare("chkSymmetric", {});
     core().main["chkSymmetric"].checked = true;
     GridWindowForm* form = ShowMatrix(FrameId::Created, 3, 3);
     QVERIFY(form != nullptr);
