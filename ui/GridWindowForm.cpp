@@ -1,5 +1,7 @@
 #include "ui/GridWindowForm.h"
 
+#include <QApplication>
+
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -376,9 +378,21 @@ void GridWindowForm::ShowFirstTime() {
   const QRect available = screen != nullptr ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
   resize(std::clamp(width, 240, std::max(240, available.width() * 4 / 5)),
          std::clamp(height, 150, std::max(150, available.height() * 4 / 5)));
-  // The windows fan out by their frame number, so they do not hide one another.
+  // The windows fan out by their frame number, so they do not hide one another, in
+  // the room beside or below the main window where there is some: the main window
+  // comes back to the front after most tasks and would hide them there.
   const int step = 24 * Index(frame_);
-  move(available.topLeft() + QPoint(40 + step, 40 + step));
+  QPoint origin = available.topLeft() + QPoint(40, 40);
+  for (const QWidget* w : QApplication::topLevelWidgets()) {
+    if (w->objectName() != QLatin1String("frmMXB") || !w->isVisible()) continue;
+    const QRect main = w->frameGeometry();
+    if (main.right() + 8 + this->width() <= available.right()) {
+      origin = QPoint(main.right() + 8, main.top());
+    } else if (main.bottom() + 8 + this->height() <= available.bottom()) {
+      origin = QPoint(main.left(), main.bottom() + 8);
+    }
+  }
+  move(origin + QPoint(step, step));
 }
 
 void GridWindowForm::closeEvent(QCloseEvent* event) {

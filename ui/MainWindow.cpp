@@ -209,6 +209,10 @@ MainWindow::MainWindow(Core& core, std::function<void()> syncAll, QWidget* paren
   }
   Sync();
   layout()->setSizeConstraint(QLayout::SetFixedSize);
+  // The window starts with the focus on A's "Create", not in a text box: a box that
+  // already had the focus would gain none from the first click, and its text would
+  // not be selected for typing over.
+  widgets_.at("cmdCreateA")->setFocus(Qt::OtherFocusReason);
 }
 
 MainWindow::~MainWindow() = default;

@@ -1,0 +1,121 @@
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+#include <memory>
+
+#include "core/Core.h"
+#include "core/Populate.h"
+#include "support/FakeDesktop.h"
+#include "ui/QtDesktop.h"
+#include "ui/Screen.h"
+
+using mxb::FrameId;
+
+// A person's way through the workbench, on the real windows: size A, create it,
+// type its entries into the grid, take the determinant, pass A on to B, reset.
+class TestWorkbench : public QObject {
+  Q_OBJECT
+
+ private:
+  std::unique_ptr<mxb::test::FakeDesktop> desktop;
+  std::unique_ptr<mxb::QtDesktop> qtDesktop;
+  std::unique_ptr<mxb::Core> core;
+  std::unique_ptr<mxb::Screen> screen;
+
+  template <class W = QWidget>
+  W* Control(const char* name) {
+    auto* w = qobject_cast<W*>(screen->mainWindow().control(name));
+    if (w == nullptr) qFatal("no control %s", name);
+    return w;
+  }
+  void Click(const char* name) { QTest::mouseClick(Control(name), Qt::LeftButton); }
+  void TypeInto(const char* box, const char* text) {
+    QTest::mouseClick(Control(box), Qt::LeftButton);
+    // The focus selects the whole text once the click has been handled.
+    QTRY_VERIFY(Control<QLineEdit>(box)->selectedText() == Control<QLineEdit>(box)->text());
+    QTest::keyClicks(Control(box), text);
+  }
+  QWidget* GridWindow(FrameId f) { return screen->gridWindows().window(f); }
+
+ private Q_SLOTS:
+  void init() {
+    desktop = std::make_unique<mxb::test::FakeDesktop>();
+    qtDesktop = std::make_unique<mxb::QtDesktop>();
+    core = std::make_unique<mxb::Core>(*desktop);
+    screen = std::make_unique<mxb::Screen>(*core, *qtDesktop);
+    mxb::ComputeColumnWidths(core->wb, screen->gridWindows().ReadDefaultColumnWidth());
+    screen->Sync();
+    screen->mainWindow().show();
+    QVERIFY(QTest::qWaitForWindowExposed(&screen->mainWindow()));
+  }
+
+  void cleanup() {
+    screen.reset();
+    core.reset();
+    qtDesktop.reset();
+    desktop.reset();
+  }
+
+  void typeAMatrixAndTakeItsDeterminant() {
+    TypeInto("txtRowsA", "3");
+    TypeInto("txtColsA", "3");
+    Click("cmdCreateA");
+    QWidget* a = GridWindow(FrameId::A);
+    QVERIFY(a != nullptr);
+    QTRY_VERIFY(a->isVisible());
+    QCOMPARE(Control<QLineEdit>("txtRowsA")->text(), QStringLiteral("3"));
+    QVERIFY(!Control("txtRowsA")->isEnabled());
+
+    // Entries row by row; the right arrow wraps to the next row.
+    auto* grid = a->findChild<QTableView*>(QStringLiteral("MSFlexGridA"));
+    QVERIFY(grid != nullptr);
+    grid->setFocus();
+    const char* entries[] = {"2", "-1", "0", "-1", "2", "-1", "0", "-1", "2"};
+    QTest::keyClicks(grid, entries[0]);
+    auto* editor = a->findChild<QLineEdit*>(QStringLiteral("txtDataEntry"));
+    QVERIFY(editor != nullptr);
+    for (int k = 1; k < 9; ++k) {
+      QTest::keyClick(editor, Qt::Key_Right);
+      QTest::keyClicks(editor, entries[k]);
+    }
+    QCOMPARE(core->wb.A()(2, 3), -1.0);
+    QCOMPARE(core->wb.A()(3, 3), 2.0);
+    a->grab().save(QStringLiteral("/tmp/e2e_frmA.png"));
+
+    Click("cmdTask(3)");
+    QVERIFY2(desktop->messages.empty(), desktop->lastText().c_str());
+    QCOMPARE(Control<QLabel>("lblDeterminantOfA")->text(), QStringLiteral(" 4"));
+    QVERIFY2(!editor->isVisible(), "a task hides the editor");
+    screen->mainWindow().grab().save(QStringLiteral("/tmp/e2e_main.png"));
+
+    // A into B; then both exist and can be exchanged.
+    QVERIFY(!Control("cmdExchangeAandB")->isEnabled());
+    Click("cmdIntoB(0)");
+    QVERIFY(Control("cmdExchangeAandB")->isEnabled());
+    QCOMPARE(Control<QLineEdit>("txtColsB")->text(), QStringLiteral("3"));
+
+    // Reset A, confirmed: the determinant goes, A's window goes, B stays.
+    desktop->answers.push_back(mxb::Answer::Yes);
+    Click("cmdResetA");
+    QCOMPARE(desktop->messages.back().caption, std::string("Warning!"));
+    QCOMPARE(Control<QLabel>("lblDeterminantOfA")->text(), QString());
+    QVERIFY(GridWindow(FrameId::A) == nullptr);
+    QVERIFY(GridWindow(FrameId::B) != nullptr);
+    QCOMPARE(Control<QLineEdit>("txtRowsA")->text(), QStringLiteral("2"));
+    QVERIFY(Control("txtRowsA")->isEnabled());
+    QVERIFY(Control("cmdCreateA")->isEnabled());
+  }
+
+  void aTaskWithoutItsOperandsSaysWhatIsMissing() {
+    Click("cmdTask(0)");
+    QCOMPARE(desktop->lastText(), std::string("Please create matrices A and B"));
+    Click("cmdCreateB");
+    Click("cmdTask(2)");
+    QCOMPARE(desktop->lastText(), std::string("Please create matrix A"));
+  }
+};
+
+QTEST_MAIN(TestWorkbench)
+#include "tst_workbench.moc"
