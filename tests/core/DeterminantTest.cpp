@@ -8,22 +8,12 @@
 #include "core/Dispatch.h"
 #include "numeric/Determinant.h"
 #include "support/FakeDesktop.h"
+#include "support/Matrices.h"
 
 namespace mxb {
 namespace {
 
-Matrix Rows(std::initializer_list<std::initializer_list<double>> rows) {
-  const auto n = static_cast<std::int32_t>(rows.size());
-  const auto m = static_cast<std::int32_t>(rows.begin()->size());
-  Matrix a(n, m);
-  std::int32_t i = 1;
-  for (const auto& r : rows) {
-    std::int32_t j = 1;
-    for (double v : r) a(i, j++) = v;
-    ++i;
-  }
-  return a;
-}
+using test::Rows;
 
 struct DeterminantCase {
   const char* name;

@@ -8,6 +8,7 @@
 #include "core/MainWindowControls.h"
 #include "core/MainWindowEvents.h"
 #include "support/FakeDesktop.h"
+#include "support/StartStates.h"
 
 namespace mxb {
 namespace {
@@ -21,13 +22,7 @@ struct MainWindowFixture {
 // txtUnknowns, the task buttons, the options, the check boxes and the system's Create
 // and Retrieve can be used.
 TEST(MainWindowControls, StartDisabledExactlyAsDesigned) {
-  const std::set<std::string> disabled{
-      "cmdShowResults", "cmdExchangeAandB", "cmdClearA",    "cmdResetA",   "cmdClearB",
-      "cmdResetB",      "cmdShow(0)",       "cmdSave(0)",   "cmdPrint(0)", "cmdShow(1)",
-      "cmdSave(1)",     "cmdPrint(1)",      "cmdShow(15)",  "cmdSave(15)", "cmdPrint(15)",
-      "cmdShow(18)",    "cmdSave(18)",      "cmdPrint(18)", "cmdIntoB(0)", "cmdIntoA(1)",
-      "cmdIntoA(15)",   "cmdIntoB(15)",     "cmdSaveLU",    "cmdSolve",    "cmdResetSystem",
-      "cmdClearSystem", "cmdRetrieveLU",    "txtUnknowns"};
+  const std::set<std::string>& disabled = mxb::test::DisabledAtStart();
   MainWindowFixture fx;
   for (const std::string& name : disabled) EXPECT_TRUE(fx.core.main.Has(name)) << name;
   for (const auto& [name, control] : fx.core.main.all()) {

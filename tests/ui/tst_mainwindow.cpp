@@ -20,6 +20,7 @@
 #include "core/Core.h"
 #include "core/MainWindowControls.h"
 #include "support/FakeDesktop.h"
+#include "support/StartStates.h"
 #include "ui/MainWindow.h"
 
 using mxb::Core;
@@ -124,13 +125,7 @@ class TestMainWindow : public QObject {
   // the task buttons, the options, the check boxes and the system's Create and
   // Retrieve can be used; the result frames and the solution are not shown.
   void initialStatesAsDesigned() {
-    const std::set<std::string> disabled{
-        "cmdShowResults", "cmdExchangeAandB", "cmdClearA",    "cmdResetA",   "cmdClearB",
-        "cmdResetB",      "cmdShow(0)",       "cmdSave(0)",   "cmdPrint(0)", "cmdShow(1)",
-        "cmdSave(1)",     "cmdPrint(1)",      "cmdShow(15)",  "cmdSave(15)", "cmdPrint(15)",
-        "cmdShow(18)",    "cmdSave(18)",      "cmdPrint(18)", "cmdIntoB(0)", "cmdIntoA(1)",
-        "cmdIntoA(15)",   "cmdIntoB(15)",     "cmdSaveLU",    "cmdSolve",    "cmdResetSystem",
-        "cmdClearSystem", "cmdRetrieveLU",    "txtUnknowns"};
+    const std::set<std::string>& disabled = mxb::test::DisabledAtStart();
     QSet<QWidget*> usable;
     for (const auto& [name, control] : core->main.all()) {
       QWidget* w = window->control(name);

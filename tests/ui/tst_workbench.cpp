@@ -5,11 +5,8 @@
 #include <QTest>
 #include <memory>
 
-#include "core/Core.h"
 #include "core/Populate.h"
-#include "support/FakeDesktop.h"
-#include "ui/QtDesktop.h"
-#include "ui/Screen.h"
+#include "support/ScreenRig.h"
 
 using mxb::FrameId;
 
@@ -19,44 +16,27 @@ class TestWorkbench : public QObject {
   Q_OBJECT
 
  private:
-  std::unique_ptr<mxb::test::FakeDesktop> desktop;
-  std::unique_ptr<mxb::QtDesktop> qtDesktop;
-  std::unique_ptr<mxb::Core> core;
-  std::unique_ptr<mxb::Screen> screen;
+  std::unique_ptr<mxb::test::ScreenRig> rig;
 
   template <class W = QWidget>
-  W* Control(const char* name) {
-    auto* w = qobject_cast<W*>(screen->mainWindow().control(name));
-    if (w == nullptr) qFatal("no control %s", name);
-    return w;
-  }
-  void Click(const char* name) { QTest::mouseClick(Control(name), Qt::LeftButton); }
+  W* Control(const char* name) { return rig->Control<W>(name); }
+  void Click(const char* name) { rig->Click(name); }
   void TypeInto(const char* box, const char* text) {
     QTest::mouseClick(Control(box), Qt::LeftButton);
     // The focus selects the whole text once the click has been handled.
     QTRY_VERIFY(Control<QLineEdit>(box)->selectedText() == Control<QLineEdit>(box)->text());
     QTest::keyClicks(Control(box), text);
   }
-  QWidget* GridWindow(FrameId f) { return screen->gridWindows().window(f); }
+  QWidget* GridWindow(FrameId f) { return rig->GridWindow(f); }
 
  private Q_SLOTS:
   void init() {
-    desktop = std::make_unique<mxb::test::FakeDesktop>();
-    qtDesktop = std::make_unique<mxb::QtDesktop>();
-    core = std::make_unique<mxb::Core>(*desktop);
-    screen = std::make_unique<mxb::Screen>(*core, *qtDesktop);
-    mxb::ComputeColumnWidths(core->wb, screen->gridWindows().ReadDefaultColumnWidth());
-    screen->Sync();
-    screen->mainWindow().show();
-    QVERIFY(QTest::qWaitForWindowExposed(&screen->mainWindow()));
+    rig = std::make_unique<mxb::test::ScreenRig>();
+    mxb::ComputeColumnWidths(rig->core.wb, rig->screen.gridWindows().ReadDefaultColumnWidth());
+    QVERIFY(rig->Start());
   }
 
-  void cleanup() {
-    screen.reset();
-    core.reset();
-    qtDesktop.reset();
-    desktop.reset();
-  }
+  void cleanup() { rig.reset(); }
 
   void typeAMatrixAndTakeItsDeterminant() {
     TypeInto("txtRowsA", "3");
@@ -80,15 +60,15 @@ class TestWorkbench : public QObject {
       QTest::keyClick(editor, Qt::Key_Right);
       QTest::keyClicks(editor, entries[k]);
     }
-    QCOMPARE(core->wb.A()(2, 3), -1.0);
-    QCOMPARE(core->wb.A()(3, 3), 2.0);
+    QCOMPARE(rig->core.wb.A()(2, 3), -1.0);
+    QCOMPARE(rig->core.wb.A()(3, 3), 2.0);
     a->grab().save(QStringLiteral("/tmp/e2e_frmA.png"));
 
     Click("cmdTask(3)");
-    QVERIFY2(desktop->messages.empty(), desktop->lastText().c_str());
+    QVERIFY2(rig->desktop.messages.empty(), rig->desktop.lastText().c_str());
     QCOMPARE(Control<QLabel>("lblDeterminantOfA")->text(), QStringLiteral(" 4"));
     QVERIFY2(!editor->isVisible(), "a task hides the editor");
-    screen->mainWindow().grab().save(QStringLiteral("/tmp/e2e_main.png"));
+    rig->screen.mainWindow().grab().save(QStringLiteral("/tmp/e2e_main.png"));
 
     // A into B; then both exist and can be exchanged.
     QVERIFY(!Control("cmdExchangeAandB")->isEnabled());
@@ -97,9 +77,9 @@ class TestWorkbench : public QObject {
     QCOMPARE(Control<QLineEdit>("txtColsB")->text(), QStringLiteral("3"));
 
     // Reset A, confirmed: the determinant goes, A's window goes, B stays.
-    desktop->answers.push_back(mxb::Answer::Yes);
+    rig->desktop.answers.push_back(mxb::Answer::Yes);
     Click("cmdResetA");
-    QCOMPARE(desktop->messages.back().caption, std::string("Warning!"));
+    QCOMPARE(rig->desktop.messages.back().caption, std::string("Warning!"));
     QCOMPARE(Control<QLabel>("lblDeterminantOfA")->text(), QString());
     QVERIFY(GridWindow(FrameId::A) == nullptr);
     QVERIFY(GridWindow(FrameId::B) != nullptr);
@@ -110,10 +90,10 @@ class TestWorkbench : public QObject {
 
   void aTaskWithoutItsOperandsSaysWhatIsMissing() {
     Click("cmdTask(0)");
-    QCOMPARE(desktop->lastText(), std::string("Please create matrices A and B"));
+    QCOMPARE(rig->desktop.lastText(), std::string("Please create matrices A and B"));
     Click("cmdCreateB");
     Click("cmdTask(2)");
-    QCOMPARE(desktop->lastText(), std::string("Please create matrix A"));
+    QCOMPARE(rig->desktop.lastText(), std::string("Please create matrix A"));
   }
 };
 
