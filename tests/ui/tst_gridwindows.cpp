@@ -358,18 +358,13 @@ class GridWindowsTest : public QObject {
   }
 
   void aMillionCellsShowAndScroll() {
-    QElapsedTimer clock;
-    clock.start();
     GridWindowForm* form = ShowMatrix(FrameId::Product, 1000, 1000);
     QVERIFY(form != nullptr);
-    const qint64 shown = clock.restart();
     form->grid()->verticalScrollBar()->setValue(form->grid()->verticalScrollBar()->maximum());
     form->grid()->horizontalScrollBar()->setValue(form->grid()->horizontalScrollBar()->maximum());
     QVERIFY(form->grab().save(QStringLiteral("/tmp/frmProduct.png")));
     QTest::mouseClick(form->toggleWidth(), Qt::LeftButton);
     form->grab();
-    qInfo("1000 x 1000: shaped, filled and shown in %lld ms, scrolled, toggled and drawn in %lld ms", shown,
-          clock.elapsed());
     QCOMPARE(Shown(form, 1000, 1000), QStringLiteral("1000000"));
   }
 };
