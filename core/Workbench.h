@@ -28,7 +28,9 @@ struct EigenParameters {
 };
 
 // The eigen results kept between runs. Lists and the vector matrix are indexed from
-// 1 like every matrix; counts are 0 while nothing was found.
+// 1 like every matrix; counts are 0 while nothing was found. The numbers of the
+// eigenvalue and eigenvector slots live here: their grids, copies and files read
+// them from here, and the two ResultSlots keep only their wide-display flags.
 struct EigenResult {
   std::int32_t order = 0;           // N0, the order of A at the run
   std::int32_t foundCount = 0;      // eigenvalues found
