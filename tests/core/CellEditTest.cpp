@@ -5,6 +5,7 @@
 #include "core/GridWindow.h"
 #include "core/Populate.h"
 #include "support/FakeDesktop.h"
+#include "support/Eigen.h"
 
 namespace mxb {
 namespace {
@@ -310,13 +311,7 @@ TEST_F(CellEditFixture, TheCellBoxShowsTheClickedCellAndNeverTakesTheFocus) {
 }
 
 TEST_F(CellEditFixture, TheEigenvectorHintCountsRowsFromTheComponents) {
-  EigenResult& e = core.wb.eigen;
-  e.order = 3;
-  e.foundCount = 2;
-  e.eigenvalues = Matrix(3, 1);
-  e.positions = Matrix(3, 1);
-  e.eigenvectors = Matrix(3, 2);
-  e.statuses = Matrix(2, 1);
+  EigenResult& e = test::EmptyEigenResult(core.wb, 3, 2);
   e.eigenvectors(2, 2) = 0.25;
   ShapeSlotGrid(core, FrameId::Eigenvectors);
   FillGrid(core, FrameId::Eigenvectors);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "support/FakeDesktop.h"
+#include "support/Eigen.h"
 
 namespace mxb {
 namespace {
@@ -56,13 +57,7 @@ struct PopulateFixture : ::testing::Test {
   // An eigen run of order 3 that found m eigenvalues with the given statuses.
   void GiveEigen(const std::vector<double>& values, const std::vector<double>& positions,
                  const std::vector<double>& statuses) {
-    EigenResult& e = core.wb.eigen;
-    e.order = 3;
-    e.foundCount = static_cast<std::int32_t>(values.size());
-    e.eigenvalues = Matrix(3, 1);
-    e.positions = Matrix(3, 1);
-    e.eigenvectors = Matrix(3, e.foundCount);
-    e.statuses = Matrix(e.foundCount, 1);
+    EigenResult& e = test::EmptyEigenResult(core.wb, 3, static_cast<std::int32_t>(values.size()));
     for (std::int32_t k = 1; k <= e.foundCount; ++k) {
       const auto i = static_cast<std::size_t>(k - 1);
       e.eigenvalues(k, 1) = values[i];

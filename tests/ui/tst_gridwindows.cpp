@@ -7,6 +7,7 @@
 
 #include "core/Populate.h"
 #include "support/FakeDesktop.h"
+#include "support/Eigen.h"
 #include "ui/GridWindowForm.h"
 #include "ui/GridWindowSet.h"
 
@@ -281,18 +282,12 @@ class GridWindowsTest : public QObject {
   }
 
   void theEigenvectorBoxShowsTheComponentsRow() {
-    EigenResult& e = core().wb.eigen;
-    e.order = 3;
-    e.foundCount = 2;
-    e.eigenvalues = Matrix(3, 1);
+    EigenResult& e = test::EmptyEigenResult(core().wb, 3, 2);
     e.eigenvalues(1, 1) = 2.5;
     e.eigenvalues(2, 1) = -1;
-    e.positions = Matrix(3, 1);
     e.positions(1, 1) = 3;
     e.positions(2, 1) = 1;
-    e.eigenvectors = Matrix(3, 2);
     e.eigenvectors(2, 2) = 0.25;
-    e.statuses = Matrix(2, 1);
     ShapeSlotGrid(core(), FrameId::Eigenvectors);
     FillGrid(core(), FrameId::Eigenvectors);
     GridWindowForm* form = Show(FrameId::Eigenvectors);
@@ -328,13 +323,7 @@ class GridWindowsTest : public QObject {
     TypeOver(a, "-7.5e");
     QVERIFY(a->grab().save(QStringLiteral("/tmp/frmA.png")));
 
-    EigenResult& e = core().wb.eigen;
-    e.order = 3;
-    e.foundCount = 3;
-    e.eigenvalues = Matrix(3, 1);
-    e.positions = Matrix(3, 1);
-    e.eigenvectors = Matrix(3, 3);
-    e.statuses = Matrix(3, 1);
+    EigenResult& e = test::EmptyEigenResult(core().wb, 3, 3);
     for (std::int32_t k = 1; k <= 3; ++k) {
       e.eigenvalues(k, 1) = 4.0 / k;
       e.positions(k, 1) = 4 - k;
