@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "core/Determinant.h"
+#include "core/tasks/Determinant.h"
 
 namespace mxb {
 

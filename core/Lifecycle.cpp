@@ -6,7 +6,7 @@
 #include <string>
 #include <utility>
 
-#include "core/Determinant.h"
+#include "core/tasks/Determinant.h"
 #include "core/NumberText.h"
 #include "core/Populate.h"
 

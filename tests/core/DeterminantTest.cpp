@@ -1,4 +1,4 @@
-#include "core/Determinant.h"
+#include "core/tasks/Determinant.h"
 
 #include <gtest/gtest.h>
 

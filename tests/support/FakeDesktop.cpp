@@ -3,21 +3,27 @@
 namespace mxb::test {
 
 Answer FakeDesktop::ShowMessage(const MessageRequest& request) {
+  dialogs.push_back({DialogKind::Message, request.text});
   messages.push_back(request);
   if (request.buttons == MessageButtons::Ok) return Answer::Ok;
-  if (answers.empty()) return Answer::Cancel;
+  if (answers.empty()) throw UnscriptedQuestion("unscripted message box: " + request.text);
   const Answer a = answers.front();
   answers.pop_front();
   return a;
 }
 
-std::string FakeDesktop::ChooseFileToOpen() {
-  if (fileNames.empty()) return {};
+std::string FakeDesktop::NextFileName(DialogKind kind) {
+  dialogs.push_back({kind, {}});
+  if (fileNames.empty()) {
+    throw UnscriptedQuestion(kind == DialogKind::OpenFile ? "unscripted open dialog"
+                                                          : "unscripted save dialog");
+  }
   std::string name = fileNames.front();
   fileNames.pop_front();
   return name;
 }
 
-std::string FakeDesktop::ChooseFileToSave() { return ChooseFileToOpen(); }
+std::string FakeDesktop::ChooseFileToOpen() { return NextFileName(DialogKind::OpenFile); }
+std::string FakeDesktop::ChooseFileToSave() { return NextFileName(DialogKind::SaveFile); }
 
 }  // namespace mxb::test

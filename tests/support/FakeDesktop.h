@@ -1,6 +1,7 @@
 #pragma once
 
 #include <deque>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -8,7 +9,15 @@
 
 namespace mxb::test {
 
-// A scripted desktop: records every message box and answers from a queue.
+// Thrown when the program asks a question the test did not script an answer for:
+// the test then fails instead of going on with an answer nobody chose.
+struct UnscriptedQuestion : std::logic_error {
+  using std::logic_error::logic_error;
+};
+
+// A scripted desktop: records every dialog shown, in order, and answers from queues.
+// Message boxes with OK only need no script; every other question takes its answer
+// from its queue and throws UnscriptedQuestion when the queue is empty.
 class FakeDesktop : public Desktop {
  public:
   Answer ShowMessage(const MessageRequest& request) override;
@@ -24,11 +33,18 @@ class FakeDesktop : public Desktop {
     separatorWrites.push_back(separator);
   }
 
-  // Answers for Yes/No/Cancel boxes, taken in order; an empty queue answers Cancel.
+  enum class DialogKind { Message, OpenFile, SaveFile };
+  struct Dialog {
+    DialogKind kind;
+    std::string text;  // the message text; empty for the file dialogs
+  };
+
+  // Answers for Yes/No/Cancel boxes, taken in order.
   std::deque<Answer> answers;
-  // File names for the dialogs, taken in order; an empty queue means cancelled.
+  // File names for the open and save dialogs, taken in order; "" scripts a cancel.
   std::deque<std::string> fileNames;
 
+  std::vector<Dialog> dialogs;  // every dialog shown, in order
   std::vector<MessageRequest> messages;
   int beeps = 0;
   int raises = 0;
@@ -39,6 +55,9 @@ class FakeDesktop : public Desktop {
 
   // The text of the last message, or empty.
   std::string lastText() const { return messages.empty() ? std::string() : messages.back().text; }
+
+ private:
+  std::string NextFileName(DialogKind kind);
 };
 
 }  // namespace mxb::test
