@@ -33,9 +33,11 @@ constexpr std::array<TaskInfo, 17> kTasks{{
     {Task::Definiteness, "Definiteness of A", "Test definiteness of A", A, Square, nullptr},
     {Task::Eigen, "Eigen(A)", "Eigenvalues and eigenvectors of A", A, Square, nullptr},
     {Task::Transpose, "Transpose(A)", "Transpose of A", A, Any, &ComputeTranspose},
-    {Task::MultiplyByScalar, "Multiply A by scalar", "Multiply A by a scalar", A, Any, &MultiplyAByScalar},
+    {Task::MultiplyByScalar, "Multiply A by scalar", "Multiply A by a scalar", A, Any,
+     &MultiplyAByScalar},
     {Task::ShiftByScalar, "Shift A by scalar", "Shift A by a scalar", A, Any, &ShiftAByScalar},
-    {Task::SpecialMatrix, "Create special matrix", "Create a special matrix", None, Any, &CreateSpecialMatrix},
+    {Task::SpecialMatrix, "Create special matrix", "Create a special matrix", None, Any,
+     &CreateSpecialMatrix},
     {Task::Symmetry, "Symmetry of A", "Test symmetry of A", A, Square, &TestSymmetry},
 }};
 

@@ -48,16 +48,13 @@ std::optional<std::pair<std::int32_t, std::int32_t>> CreatedCounts(Core& core) {
   }
   if (!Matrix::CanHold(*rows, *cols)) {
     Refuse(core, "The special matrix cannot have " + IntegerText(*rows) + " rows and " +
-                     IntegerText(*cols) + " columns: at most " + limit +
-                     " entries are allowed.");
+                     IntegerText(*cols) + " columns: at most " + limit + " entries are allowed.");
     return std::nullopt;
   }
   return std::pair{*rows, *cols};
 }
 
-void FollowRows(Core& core) {
-  core.main["txtColsCreated"].text = core.main["txtRowsCreated"].text;
-}
+void FollowRows(Core& core) { core.main["txtColsCreated"].text = core.main["txtRowsCreated"].text; }
 
 }  // namespace
 

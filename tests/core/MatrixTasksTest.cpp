@@ -51,8 +51,8 @@ TEST(MatrixTasks, EachResultArrivesWithItsCountsFrameWindowAndGrid) {
       {"sum 1 by 1", Task::Sum, FrameId::Sum, Rows({{1.5}}), Rows({{2}}), Rows({{3.5}}), "1", "1"},
       {"difference", Task::Difference, FrameId::Difference, Rows({{1, 2, 3}}), Rows({{3, 2, 1}}),
        Rows({{-2, 0, 2}}), "1", "3"},
-      {"product 2 by 3 times 3 by 1", Task::Product, FrameId::Product,
-       Rows({{1, 2, 3}, {4, 5, 6}}), Rows({{1}, {1}, {1}}), Rows({{6}, {15}}), "2", "1"},
+      {"product 2 by 3 times 3 by 1", Task::Product, FrameId::Product, Rows({{1, 2, 3}, {4, 5, 6}}),
+       Rows({{1}, {1}, {1}}), Rows({{6}, {15}}), "2", "1"},
       {"transpose 2 by 3", Task::Transpose, FrameId::Transpose, Rows({{1, 2, 3}, {4, 5, 6}}),
        std::nullopt, Rows({{1, 4}, {2, 5}, {3, 6}}), "3", "2"},
       {"inverse", Task::Inverse, FrameId::Inverse, Rows({{2, 0}, {0, -4}}), std::nullopt,
@@ -137,7 +137,8 @@ TEST(MatrixTasks, AFailedRunLeavesTheEarlierResultItsFrameAndWindow) {
        Rows({{1e308, 1, 0}, {1, 1e308, 0}, {0, 0, 1e308}}), Fault("Adjoint(A)", "overflow"),
        MessageIcon::Critical},
       {"adjoint by inverse overflows", Task::AdjointByInverse, FrameId::Adjoint, Rows({{2}}), big,
-       Fault("Adjoint(A) (by inverse)", "overflow and an invalid operation"), MessageIcon::Critical},
+       Fault("Adjoint(A) (by inverse)", "overflow and an invalid operation"),
+       MessageIcon::Critical},
   };
   for (const FailureCase& k : cases) {
     SCOPED_TRACE(k.name);
@@ -247,8 +248,8 @@ TEST(MatrixTasks, ScalarOperationsChangeAInPlaceAndNothingElse) {
        Rows({{2, 2, 3}, {4, 6, 6}}), 1},
       {"shift a tall matrix", Task::ShiftByScalar, "1", Rows({{1, 2}, {3, 4}, {5, 6}}),
        Rows({{2, 2}, {3, 5}, {5, 6}}), 1},
-      {"shift by nothing", Task::ShiftByScalar, "", Rows({{1, 2}, {3, 4}}),
-       Rows({{1, 2}, {3, 4}}), 0},
+      {"shift by nothing", Task::ShiftByScalar, "", Rows({{1, 2}, {3, 4}}), Rows({{1, 2}, {3, 4}}),
+       0},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);

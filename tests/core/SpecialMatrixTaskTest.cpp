@@ -1,13 +1,12 @@
 // The special matrix as the frame "Special matrix" makes it, and the column box
 // that follows the row box while the matrix must be square.
-#include "core/tasks/SpecialMatrix.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "core/Dispatch.h"
 #include "core/MainWindowEvents.h"
+#include "core/tasks/SpecialMatrix.h"
 #include "support/FakeDesktop.h"
 #include "support/Matrices.h"
 

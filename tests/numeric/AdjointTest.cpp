@@ -1,9 +1,8 @@
-#include "numeric/Adjoint.h"
-
 #include <gtest/gtest.h>
 
 #include <optional>
 
+#include "numeric/Adjoint.h"
 #include "support/Matrices.h"
 
 namespace mxb {
@@ -25,8 +24,8 @@ TEST(Adjoint, BothMethods) {
   struct Case {
     const char* name;
     Matrix a;
-    Matrix byCofactors;                 // exact
-    std::optional<Matrix> byInverse;    // up to rounding; empty: not invertible
+    Matrix byCofactors;               // exact
+    std::optional<Matrix> byInverse;  // up to rounding; empty: not invertible
     std::int32_t exchanges;
   };
   const Case cases[] = {
@@ -35,8 +34,8 @@ TEST(Adjoint, BothMethods) {
       {"2 by 2", Rows({{1, 2}, {3, 4}}), Rows({{4, -2}, {-3, 1}}), Rows({{4, -2}, {-3, 1}}), 1},
       {"exchange", Rows({{0, 1}, {1, 0}}), Rows({{0, -1}, {-1, 0}}), Rows({{0, -1}, {-1, 0}}), 1},
       {"singular", Rows({{1, 2}, {2, 4}}), Rows({{4, -2}, {-2, 1}}), std::nullopt, 1},
-      {"diagonal", Rows({{2, 0, 0}, {0, 3, 0}, {0, 0, 4}}), Rows({{12, 0, 0}, {0, 8, 0}, {0, 0, 6}}),
-       Rows({{12, 0, 0}, {0, 8, 0}, {0, 0, 6}}), 0},
+      {"diagonal", Rows({{2, 0, 0}, {0, 3, 0}, {0, 0, 4}}),
+       Rows({{12, 0, 0}, {0, 8, 0}, {0, 0, 6}}), Rows({{12, 0, 0}, {0, 8, 0}, {0, 0, 6}}), 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -63,11 +62,8 @@ TEST(Adjoint, AZeroRowLeavesOnlyItsCofactors) {
 
 TEST(Adjoint, TheMethodsAgreeOnMatricesThatNeedSeveralExchanges) {
   // Column magnitudes grow downwards, so the inverse method exchanges at every step.
-  const Matrix a = Rows({{1, 4, 2, 0, 3},
-                         {2, -1, 5, 1, 0},
-                         {3, 2, -2, 6, 1},
-                         {4, 0, 1, -3, 7},
-                         {5, 3, 0, 2, -1}});
+  const Matrix a = Rows(
+      {{1, 4, 2, 0, 3}, {2, -1, 5, 1, 0}, {3, 2, -2, 6, 1}, {4, 0, 1, -3, 7}, {5, 3, 0, 2, -1}});
   const AdjointByInverseResult r = AdjointByInverse(a);
   ASSERT_TRUE(r.adjoint.has_value());
   EXPECT_GT(r.rowExchanges, 1);

@@ -1,11 +1,10 @@
-#include "numeric/Inverse.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <vector>
 
 #include "numeric/Basic.h"
+#include "numeric/Inverse.h"
 #include "support/Matrices.h"
 
 namespace mxb {
@@ -24,10 +23,14 @@ TEST(Inverse, PivotRowsAreTrackedNotExchanged) {
       {"1 by 1", Rows({{3}}), {1}, Rows({{1.0 / 3.0}})},
       {"1 by 1 negative", Rows({{-0.25}}), {1}, Rows({{-4}})},
       {"second row first", Rows({{0, 1}, {1, 0}}), {2, 1}, Rows({{0, 1}, {1, 0}})},
-      {"a tie keeps the first row", Rows({{2, 1}, {-2, 3}}), {1, 2},
+      {"a tie keeps the first row",
+       Rows({{2, 1}, {-2, 3}}),
+       {1, 2},
        Rows({{0.375, -0.125}, {0.25, 0.25}})},
       {"diagonal", Rows({{2, 0}, {0, 4}}), {1, 2}, Rows({{0.5, 0}, {0, 0.25}})},
-      {"cyclic", Rows({{0, 1, 0}, {0, 0, 1}, {1, 0, 0}}), {3, 1, 2},
+      {"cyclic",
+       Rows({{0, 1, 0}, {0, 0, 1}, {1, 0, 0}}),
+       {3, 1, 2},
        Rows({{0, 0, 1}, {1, 0, 0}, {0, 1, 0}})},
   };
   for (const Case& c : cases) {
@@ -72,7 +75,8 @@ TEST(Inverse, AColumnWithoutAFreeNonzeroEntryIsNotInvertible) {
     SCOPED_TRACE(c.name);
     const InverseResult r = Inverse(c.a);
     EXPECT_FALSE(r.inverse.has_value());
-    for (std::int32_t k = 1; k < c.failingStep; ++k) EXPECT_NE(r.stepRow[static_cast<std::size_t>(k)], 0);
+    for (std::int32_t k = 1; k < c.failingStep; ++k)
+      EXPECT_NE(r.stepRow[static_cast<std::size_t>(k)], 0);
     EXPECT_EQ(r.stepRow[static_cast<std::size_t>(c.failingStep)], 0);
   }
   // In the dependent rows, magnitude 2 beats 1: row 2 served in step 1.

@@ -1,9 +1,8 @@
-#include "numeric/SpecialMatrix.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
 
+#include "numeric/SpecialMatrix.h"
 #include "support/Matrices.h"
 
 namespace mxb {
@@ -91,8 +90,8 @@ TEST(SpecialMatrix, IntegersAreRoundedHalvesToEven) {
     double expected;
   };
   // With range 0 the entry is low itself, so the rounding shows alone.
-  const Case cases[] = {{0.5, 0.0f, 0.0}, {1.5, 0.0f, 2.0}, {-2.5, 0.0f, -2.0},
-                        {2.4, 0.0f, 2.0}, {-0.6, 0.0f, -1.0}};
+  const Case cases[] = {
+      {0.5, 0.0f, 0.0}, {1.5, 0.0f, 2.0}, {-2.5, 0.0f, -2.0}, {2.4, 0.0f, 2.0}, {-0.6, 0.0f, -1.0}};
   for (const Case& c : cases) {
     SpecialMatrixSettings s = Settings(SpecialKind::Random, 1, 1);
     s.integers = true;
@@ -129,12 +128,24 @@ TEST(SpecialMatrix, RandomBounds) {
     for (std::int32_t i = 1; i <= 4; ++i) {
       for (std::int32_t j = 1; j <= 4; ++j) {
         const double v = m(i, j);
-        if (c.low == c.high) { EXPECT_EQ(v, c.low); }
-        if (c.low < c.high && !c.integers) { EXPECT_TRUE(v >= c.low && v < c.high) << v; }
-        if (c.low < c.high && c.integers) { EXPECT_TRUE(v >= c.low && v <= c.high) << v; }
-        if (c.high < c.low) { EXPECT_TRUE(v > c.high && v <= c.low) << v; }
-        if (c.integers) { EXPECT_EQ(v, std::nearbyint(v)); }
-        if (c.symmetric) { EXPECT_EQ(v, m(j, i)); }
+        if (c.low == c.high) {
+          EXPECT_EQ(v, c.low);
+        }
+        if (c.low < c.high && !c.integers) {
+          EXPECT_TRUE(v >= c.low && v < c.high) << v;
+        }
+        if (c.low < c.high && c.integers) {
+          EXPECT_TRUE(v >= c.low && v <= c.high) << v;
+        }
+        if (c.high < c.low) {
+          EXPECT_TRUE(v > c.high && v <= c.low) << v;
+        }
+        if (c.integers) {
+          EXPECT_EQ(v, std::nearbyint(v));
+        }
+        if (c.symmetric) {
+          EXPECT_EQ(v, m(j, i));
+        }
       }
     }
   }

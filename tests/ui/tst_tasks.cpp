@@ -27,7 +27,9 @@ class TestTasks : public QObject {
   std::unique_ptr<mxb::test::ScreenRig> rig;
 
   template <class W = QWidget>
-  W* Control(const char* name) { return rig->Control<W>(name); }
+  W* Control(const char* name) {
+    return rig->Control<W>(name);
+  }
   void Click(const char* name) { rig->Click(name); }
   QString Text(const char* label) { return Control<QLabel>(label)->text(); }
 
@@ -104,8 +106,8 @@ class TestTasks : public QObject {
     };
     const Case cases[] = {
         {"cmdTask(0)", FrameId::Sum, "A + B", "lblRowsSum", "lblColsSum", "2", "8"},
-        {"cmdTask(1)", FrameId::Difference, "A - B", "lblRowsDifference", "lblColsDifference",
-         "0", "0"},
+        {"cmdTask(1)", FrameId::Difference, "A - B", "lblRowsDifference", "lblColsDifference", "0",
+         "0"},
         {"cmdTask(2)", FrameId::Product, "A * B", "lblRowsProduct", "lblColsProduct", "7", "22"},
         {"cmdTask(5)", FrameId::Inverse, "Inverse of A", "lblRowsInverse", "lblColsInverse", "-2",
          "-0.5"},
@@ -189,8 +191,8 @@ class TestTasks : public QObject {
     QCOMPARE(Title(FrameId::Created), QStringLiteral("Created matrix"));
     QCOMPARE(Shown(FrameId::Created, 3, 3), QStringLiteral("1"));
     QCOMPARE(Shown(FrameId::Created, 3, 1), QStringLiteral("0"));
-    for (const char* b : {"cmdIntoA(15)", "cmdIntoB(15)", "cmdShow(15)", "cmdSave(15)",
-                          "cmdPrint(15)"}) {
+    for (const char* b :
+         {"cmdIntoA(15)", "cmdIntoB(15)", "cmdShow(15)", "cmdSave(15)", "cmdPrint(15)"}) {
       QVERIFY2(Control(b)->isEnabled(), b);
     }
 
@@ -216,8 +218,9 @@ class TestTasks : public QObject {
     Control<QLineEdit>("txtRowsCreated")->clear();
     TypeInto("txtRowsCreated", "0");
     Click("cmdTask(18)");
-    QCOMPARE(rig->desktop.lastText(),
-             std::string("Please type the number of rows of the special matrix, from 1 to 16777216."));
+    QCOMPARE(
+        rig->desktop.lastText(),
+        std::string("Please type the number of rows of the special matrix, from 1 to 16777216."));
     QVERIFY(rig->GridWindow(FrameId::Created) == nullptr);
   }
 };
