@@ -1,8 +1,9 @@
+#include "numeric/Adjoint.h"
+
 #include <gtest/gtest.h>
 
 #include <optional>
 
-#include "numeric/Adjoint.h"
 #include "support/Matrices.h"
 
 namespace mxb {

@@ -1,9 +1,10 @@
+#include "numeric/Basic.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <functional>
 
-#include "numeric/Basic.h"
 #include "support/Matrices.h"
 
 namespace mxb {

@@ -1,10 +1,11 @@
+#include "numeric/Inverse.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <vector>
 
 #include "numeric/Basic.h"
-#include "numeric/Inverse.h"
 #include "support/Matrices.h"
 
 namespace mxb {

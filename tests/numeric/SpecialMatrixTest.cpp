@@ -1,8 +1,9 @@
+#include "numeric/SpecialMatrix.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-#include "numeric/SpecialMatrix.h"
 #include "support/Matrices.h"
 
 namespace mxb {
