@@ -34,6 +34,8 @@ TEST(Adjoint, BothMethods) {
       {"1 by 1 zero", Rows({{0}}), Rows({{1}}), std::nullopt, 0},
       {"2 by 2", Rows({{1, 2}, {3, 4}}), Rows({{4, -2}, {-3, 1}}), Rows({{4, -2}, {-3, 1}}), 1},
       {"exchange", Rows({{0, 1}, {1, 0}}), Rows({{0, -1}, {-1, 0}}), Rows({{0, -1}, {-1, 0}}), 1},
+      {"a tie keeps the upper row", Rows({{2, 1}, {-2, 3}}), Rows({{3, -1}, {2, 2}}),
+       Rows({{3, -1}, {2, 2}}), 0},
       {"singular", Rows({{1, 2}, {2, 4}}), Rows({{4, -2}, {-2, 1}}), std::nullopt, 1},
       {"diagonal", Rows({{2, 0, 0}, {0, 3, 0}, {0, 0, 4}}),
        Rows({{12, 0, 0}, {0, 8, 0}, {0, 0, 6}}), Rows({{12, 0, 0}, {0, 8, 0}, {0, 0, 6}}), 0},
