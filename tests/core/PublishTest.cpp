@@ -9,6 +9,7 @@
 #include "core/Dispatch.h"
 #include "core/Lifecycle.h"
 #include "core/TaskRun.h"
+#include "numeric/Progress.h"
 #include "support/AllocationFailure.h"
 #include "support/FakeDesktop.h"
 #include "support/Matrices.h"
@@ -151,6 +152,53 @@ TEST_F(PublishTest, TaskCaptionsComeFromTheTaskTable) {
   EXPECT_EQ(TaskCaption(Task::AdjointByInverse), "Adjoint(A) (by inverse)");
   EXPECT_EQ(TaskCaption(Task::Eigen), "Eigen(A)");
   EXPECT_EQ(TaskCaption(12), "");
+}
+
+}  // namespace
+}  // namespace mxb
+
+namespace mxb {
+namespace {
+
+// A long task reports its steps; cancelling at any of them leaves no result and no
+// message, as if the button had not been pressed.
+TEST(LongTasks, ACancelledTaskGivesNoResultAndSaysNothing) {
+  auto arithmetic = [] {
+    double sum = 0.0;
+    for (int k = 1; k <= 10; ++k) {
+      sum = sum + k;
+      ReportProgress(k, 10);
+    }
+    return sum;
+  };
+  for (std::size_t at : {1u, 5u, 10u}) {
+    SCOPED_TRACE(at);
+    test::FakeDesktop desktop;
+    Core core(desktop);
+    desktop.cancelAtReport = at;
+    EXPECT_FALSE(RunWatched(core, Task::Product, arithmetic).has_value());
+    EXPECT_TRUE(desktop.messages.empty());
+    EXPECT_EQ(desktop.progress.size(), at) << "the work stopped at the report that cancelled it";
+  }
+  test::FakeDesktop desktop;
+  Core core(desktop);
+  EXPECT_EQ(RunWatched(core, Task::Product, arithmetic), 55.0);
+  EXPECT_EQ(desktop.longTasks, std::vector<std::string>{"A * B"});
+  EXPECT_EQ(desktop.progress.back(), 1.0);
+}
+
+TEST(LongTasks, PhasesShareOneRangeOfProgress) {
+  test::FakeDesktop desktop;
+  desktop.RunLongTask("Eigen(A)", [] {
+    {
+      ProgressPhase first(0.0, 0.5);
+      ReportProgress(1, 2);
+      ReportProgress(2, 2);
+    }
+    ProgressPhase second(0.5, 1.0);
+    ReportProgress(1, 4);
+  });
+  EXPECT_EQ(desktop.progress, (std::vector<double>{0.25, 0.5, 0.625}));
 }
 
 }  // namespace
