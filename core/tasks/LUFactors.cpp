@@ -72,7 +72,6 @@ void ComputeLUFactors(Core& core) {
 
   const bool saving = m == n && !wb.savedLU;
   Matrix savedMap = saving ? r->lu.map : Matrix();
-  wb.workRows = r->lu.steps;
   PublishMatrix(core, FrameId::L, std::move(r->lu.L));
   PublishMatrix(core, FrameId::U, std::move(r->lu.U));
   // Without an exchange the permutation and map frames keep an earlier run's results,
