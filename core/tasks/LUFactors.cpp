@@ -1,6 +1,7 @@
 #include "core/tasks/LUFactors.h"
 
 #include <optional>
+#include <span>
 #include <string>
 #include <utility>
 
@@ -19,14 +20,10 @@ struct Factors {
 };
 
 // The first square factorization becomes the saved factors; from then on they belong
-// to no slot, and only a retrieved LU-factor file replaces them. map is this run's
-// map of exchanges (1, 2, ..., n when nothing was exchanged).
-void SaveFactors(Core& core, Matrix map) {
+// to no slot, and only a retrieved LU-factor file replaces them.
+void SaveFactors(Core& core, Matrix l, Matrix u, Matrix map) {
   Workbench& wb = core.wb;
   const std::int32_t n = map.rows();
-  Matrix l = wb.slot(FrameId::L).data;
-  Matrix u = wb.slot(FrameId::U).data;
-
   wb.savedLU = true;
   core.main["cmdSaveLU"].enabled = true;
   wb.savedL = std::move(l);
@@ -59,32 +56,39 @@ void ComputeLUFactors(Core& core) {
   });
   if (!r) return;
 
-  core.main[Info(FrameId::U).rowsDisplay].text = IntegerText(m);
-  core.main[Info(FrameId::U).colsDisplay].text = IntegerText(n);
-  wb.rowExchanges = 0;
   if (!r->lu.factored) {
-    // The frames and windows of an earlier run stay, and so do its numbers: they are
-    // what those windows show. Only the flag says the factors are gone.
+    // U's counts show what was attempted, but the frames and windows of an earlier run
+    // stay, and so do its numbers: they are what those windows show. Only the flag says
+    // the factors are gone.
+    core.main[Info(FrameId::U).rowsDisplay].text = IntegerText(m);
+    core.main[Info(FrameId::U).colsDisplay].text = IntegerText(n);
+    wb.rowExchanges = 0;
     wb.setExists(FrameId::L, false);
     ShowOkMessage(core.desktop, "CAN'T FACTOR WITHOUT PIVOTING.", MessageIcon::None);
     return;
   }
 
+  // The copies to save are made before anything is published, so that running out of
+  // memory for them changes nothing.
   const bool saving = m == n && !wb.savedLU;
+  Matrix savedL = saving ? r->lu.L : Matrix();
+  Matrix savedU = saving ? r->lu.U : Matrix();
   Matrix savedMap = saving ? r->lu.map : Matrix();
-  PublishMatrix(core, FrameId::L, std::move(r->lu.L));
-  PublishMatrix(core, FrameId::U, std::move(r->lu.U));
+
   // Without an exchange the permutation and map frames keep an earlier run's results,
-  // numbers and windows alike.
-  if (r->lu.rowExchanges > 0) {
-    // The permutation window waits for its Show button; the map is shown at once.
-    PublishMatrix(core, FrameId::Permutation, std::move(r->P), {.showWindow = false});
-    PublishMatrix(core, FrameId::Exchanges, std::move(r->lu.map));
-  }
+  // numbers and windows alike. The permutation window waits for its Show button.
+  const bool exchanged = r->lu.rowExchanges > 0;
+  PublishItem items[] = {
+      {FrameId::L, std::move(r->lu.L)},
+      {FrameId::U, std::move(r->lu.U)},
+      {FrameId::Permutation, std::move(r->P), {.showWindow = false}},
+      {FrameId::Exchanges, std::move(r->lu.map)},
+  };
+  PublishMatrices(core, std::span(items, exchanged ? 4 : 2));
   wb.rowExchanges = r->lu.rowExchanges;
   wb.setExists(FrameId::L, true);
 
-  if (saving) SaveFactors(core, std::move(savedMap));
+  if (saving) SaveFactors(core, std::move(savedL), std::move(savedU), std::move(savedMap));
 }
 
 }  // namespace mxb

@@ -33,8 +33,8 @@ void ComputeQRFactors(Core& core) {
     ShowOkMessage(core.desktop, "CAN'T FACTOR.", MessageIcon::None);
     return;
   }
-  PublishMatrix(core, FrameId::Q, std::move(r->Q));
-  PublishMatrix(core, FrameId::R, std::move(r->R));
+  PublishItem items[] = {{FrameId::Q, std::move(r->Q)}, {FrameId::R, std::move(r->R)}};
+  PublishMatrices(core, items);
   wb.setExists(FrameId::Q, true);
 }
 
