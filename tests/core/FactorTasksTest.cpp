@@ -7,6 +7,7 @@
 #include "core/Publish.h"
 #include "core/tasks/LUFactors.h"
 #include "core/tasks/QRFactors.h"
+#include "support/AllocationFailure.h"
 #include "support/FakeDesktop.h"
 #include "support/Matrices.h"
 
@@ -271,6 +272,29 @@ TEST_F(FactorTasks, ArithmeticFaultsPublishNothing) {
     EXPECT_EQ(c("lblRowsQfactor").text, "1");
     EXPECT_TRUE(core.wb.exists(FrameId::L));
     EXPECT_TRUE(core.wb.exists(FrameId::Q));
+  }
+}
+
+TEST_F(FactorTasks, RunningOutOfMemoryChangesNothing) {
+  RunLU(Rows({{0, 1}, {1, 0}}), true);
+  RunQR(Rows({{2}}));
+  Matrix large(200, 200);  // each factor and its grid need about 320 kB
+  for (std::int32_t i = 1; i <= 200; ++i) large(i, i) = 1;
+  SetA(large);
+  for (TaskId t : {Task::LUFactors, Task::QRFactors}) {
+    SCOPED_TRACE(t);
+    {
+      test::FailLargeAllocations fail(100'000);
+      cmdTask_Click(core, t);
+    }
+    EXPECT_NE(desktop.lastText().find("too large for the memory available"), std::string::npos)
+        << desktop.lastText();
+    EXPECT_EQ(Data(FrameId::U), Rows({{1, 0}, {0, 1}}));
+    EXPECT_EQ(Data(FrameId::Exchanges), Column({2, 1}));
+    EXPECT_EQ(c("lblRowsLfactor").text, "2");
+    EXPECT_EQ(Data(FrameId::Q), Rows({{1}}));
+    EXPECT_EQ(c("lblRowsQfactor").text, "1");
+    EXPECT_EQ(core.wb.savedU, Rows({{1, 0}, {0, 1}}));
   }
 }
 
