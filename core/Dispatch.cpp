@@ -5,8 +5,11 @@
 #include "core/TaskRun.h"
 #include "core/tasks/Adjoint.h"
 #include "core/tasks/Basic.h"
+#include "core/tasks/Definiteness.h"
 #include "core/tasks/Determinant.h"
 #include "core/tasks/Inverse.h"
+#include "core/tasks/LUFactors.h"
+#include "core/tasks/QRFactors.h"
 #include "core/tasks/SpecialMatrix.h"
 
 namespace mxb {
@@ -28,9 +31,11 @@ constexpr std::array<TaskInfo, 17> kTasks{{
     {Task::Adjoint, "Adjoint(A)", "Adjoint of A", A, Square, &ComputeAdjointByCofactors},
     {Task::AdjointByInverse, "Adjoint(A) (by inverse)", "Adjoint of A by Inverse", A, Square,
      &ComputeAdjointByInverse},
-    {Task::LUFactors, "LU factors of A", "LU factors of A", A, Any, nullptr},
-    {Task::QRFactors, "QR factors of A", "QR factors of A", A, NotWiderThanTall, nullptr},
-    {Task::Definiteness, "Definiteness of A", "Test definiteness of A", A, Square, nullptr},
+    {Task::LUFactors, "LU factors of A", "LU factors of A", A, Any, &ComputeLUFactors},
+    {Task::QRFactors, "QR factors of A", "QR factors of A", A, NotWiderThanTall,
+     &ComputeQRFactors},
+    {Task::Definiteness, "Definiteness of A", "Test definiteness of A", A, Square,
+     &TestDefiniteness},
     {Task::Eigen, "Eigen(A)", "Eigenvalues and eigenvectors of A", A, Square, nullptr},
     {Task::Transpose, "Transpose(A)", "Transpose of A", A, Any, &ComputeTranspose},
     {Task::MultiplyByScalar, "Multiply A by scalar", "Multiply A by a scalar", A, Any,
