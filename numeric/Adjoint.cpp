@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "numeric/Determinant.h"
+#include "numeric/Progress.h"
 
 namespace mxb {
 
@@ -25,7 +26,15 @@ Matrix AdjointByCofactors(const Matrix& a) {
           minor(i, j) = a(si, sj);
         }
       }
-      const double d = Determinant(minor).value;
+      // Each minor is its share of the whole, whatever its elimination reports.
+      const std::int64_t done = static_cast<std::int64_t>(I - 1) * n + (J - 1);
+      double d = 0.0;
+      {
+        ProgressPhase phase(static_cast<double>(done) / (static_cast<double>(n) * n),
+                            static_cast<double>(done + 1) / (static_cast<double>(n) * n));
+        d = Determinant(minor).value;
+      }
+      ReportProgress(done + 1, static_cast<std::int64_t>(n) * n);
       // The cofactor of a(I, J) goes to row J, column I.
       adj(J, I) = std::pow(-1.0, I + J) * d;
     }
@@ -75,6 +84,7 @@ AdjointByInverseResult AdjointByInverse(const Matrix& a) {
     }
     for (std::int32_t j = 1; j <= n; ++j) w(k, j) = w(k, j) / d;
     w(k, k) = 1.0 / d;
+    ReportProgress(k, n);
   }
 
   for (std::int32_t i = 1; i <= n; ++i) column[order[i]] = i;

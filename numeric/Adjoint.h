@@ -10,7 +10,7 @@ namespace mxb {
 // The adjoint (the transpose of the matrix of cofactors) of the square matrix a:
 // every entry is the signed determinant of a minor, found by the determinant's own
 // elimination. Works for every square matrix; the order 1 has the empty minor, whose
-// determinant is 1.
+// determinant is 1. Reports its progress by minors.
 Matrix AdjointByCofactors(const Matrix& a);
 
 struct AdjointByInverseResult {
@@ -23,7 +23,7 @@ struct AdjointByInverseResult {
 
 // The adjoint as the determinant times the inverse: Gauss-Jordan elimination with
 // partial pivoting and physical row exchanges, the determinant accumulated as the
-// product of the pivots.
+// product of the pivots. Reports its progress by steps.
 AdjointByInverseResult AdjointByInverse(const Matrix& a);
 
 }  // namespace mxb

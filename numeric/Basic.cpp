@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "numeric/Progress.h"
+
 namespace mxb {
 
 namespace {
@@ -39,6 +41,7 @@ Matrix Product(const Matrix& a, const Matrix& b) {
       e = 0.0;
       for (std::int32_t k = 1; k <= n; ++k) e = e + a(i, k) * b(k, j);
     }
+    ReportProgress(i, m);
   }
   return r;
 }

@@ -13,7 +13,7 @@ Matrix Sum(const Matrix& a, const Matrix& b);
 Matrix Difference(const Matrix& a, const Matrix& b);
 
 // a times b; the columns of a are the rows of b. The running sum of each entry is
-// kept in the entry itself and grows in increasing k.
+// kept in the entry itself and grows in increasing k. Reports its progress by rows.
 Matrix Product(const Matrix& a, const Matrix& b);
 
 // The sum of the diagonal of the square matrix a, from the top.

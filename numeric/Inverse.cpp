@@ -3,6 +3,8 @@
 #include <cmath>
 #include <utility>
 
+#include "numeric/Progress.h"
+
 namespace mxb {
 
 InverseResult Inverse(const Matrix& a) {
@@ -39,6 +41,7 @@ InverseResult Inverse(const Matrix& a) {
     }
     for (std::int32_t j = 1; j <= n; ++j) w(p, j) = w(p, j) / d;
     w(p, k) = 1.0 / d;
+    ReportProgress(k, n);
   }
 
   // w holds the inverse with its rows and columns in pivot order.

@@ -21,7 +21,7 @@ struct InverseResult {
 // The inverse of the square matrix a by Gauss-Jordan elimination in place on a copy.
 // Rows are never exchanged: the pivot of column k is the first strictly largest
 // magnitude among the rows that have not served as pivot rows, and the inverse is
-// read out through the recorded pivot rows at the end.
+// read out through the recorded pivot rows at the end. Reports its progress by steps.
 InverseResult Inverse(const Matrix& a);
 
 }  // namespace mxb

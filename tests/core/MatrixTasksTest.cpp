@@ -167,6 +167,47 @@ TEST(MatrixTasks, AFailedRunLeavesTheEarlierResultItsFrameAndWindow) {
   }
 }
 
+// The long tasks report their steps; the person may cancel at any of them and the
+// slot keeps what it had, without a word.
+TEST(MatrixTasks, ACancelledTaskKeepsTheEarlierResultAndSaysNothing) {
+  struct Case {
+    const char* name;
+    TaskId task;
+    FrameId frame;
+    std::size_t reports;  // one per row, step or minor of a 3 by 3
+  };
+  const Case cases[] = {
+      {"product", Task::Product, FrameId::Product, 3},
+      {"inverse", Task::Inverse, FrameId::Inverse, 3},
+      {"adjoint by cofactors", Task::Adjoint, FrameId::Adjoint, 9},
+      {"adjoint by inverse", Task::AdjointByInverse, FrameId::Adjoint, 3},
+  };
+  const Matrix first = Rows({{2, 0, 0}, {0, 2, 0}, {0, 0, 2}});
+  const Matrix second = Rows({{1, 2, 0}, {3, 4, 1}, {0, 1, 5}});
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    Rig r(first, first);
+    cmdTask_Click(r.core, k.task);
+    ASSERT_EQ(r.desktop.progress.size(), k.reports);
+    EXPECT_EQ(r.desktop.progress.back(), 1.0);
+    EXPECT_EQ(r.desktop.longTasks.back(), TaskCaption(k.task));
+    const Matrix before = r.core.wb.slot(k.frame).data;
+
+    PublishMatrix(r.core, FrameId::A, second);
+    for (std::size_t at = 1; at <= k.reports; ++at) {
+      r.desktop.progress.clear();
+      r.desktop.cancelAtReport = at;
+      cmdTask_Click(r.core, k.task);
+      EXPECT_EQ(r.desktop.progress.size(), at) << "the work stops where it was cancelled";
+      EXPECT_TRUE(r.desktop.messages.empty()) << r.desktop.lastText();
+      EXPECT_EQ(r.core.wb.slot(k.frame).data, before);
+    }
+    r.desktop.cancelAtReport.reset();
+    cmdTask_Click(r.core, k.task);
+    EXPECT_NE(r.core.wb.slot(k.frame).data, before);
+  }
+}
+
 TEST(MatrixTasks, AFailureWithoutAnEarlierResultLeavesTheSlotAbsent) {
   Rig r(Rows({{0, 0}, {0, 0}}));
   cmdTask_Click(r.core, Task::Inverse);
