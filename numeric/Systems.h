@@ -38,8 +38,7 @@ SystemSolution SolveAugmented(const Matrix& s);
 // triangular, its diagonal is not read) and u are n by n, and map is n by 1, entry i
 // naming the row of b that the factorization moved into row i. Needs those shapes
 // and every map entry to round to a whole number from 1 to n.
-SystemSolution SolveByFactors(const Matrix& b, const Matrix& l, const Matrix& u,
-                              const Matrix& map);
+SystemSolution SolveByFactors(const Matrix& b, const Matrix& l, const Matrix& u, const Matrix& map);
 
 // The augmented normal equations of the m by n + 1 system s (n <= m): n by n + 1,
 // A^T A in columns 1 to n and A^T b in column n + 1, every sum in increasing k.
