@@ -103,17 +103,19 @@ Matrix NormalEquations(const Matrix& s) {
   const std::int32_t m = s.rows();
   const std::int32_t c = s.cols();
   const std::int32_t n = c - 1;
+  // Every entry is the sum over k = 1 to m of its products, added from 0 in
+  // increasing k, exactly as a loop over k inside each entry would add them; taking
+  // k outermost only reads the system row by row, which keeps a tall system in cache.
   Matrix w(n, c);
-  for (std::int32_t i = 1; i <= n; ++i) {
-    for (std::int32_t j = 1; j <= i; ++j) {
-      double v = 0.0;
-      for (std::int32_t k = 1; k <= m; ++k) v = v + s(k, i) * s(k, j);
-      w(i, j) = v;
-      w(j, i) = v;
+  for (std::int32_t k = 1; k <= m; ++k) {
+    for (std::int32_t i = 1; i <= n; ++i) {
+      const double ski = s(k, i);
+      for (std::int32_t j = 1; j <= i; ++j) w(i, j) = w(i, j) + ski * s(k, j);
+      w(i, c) = w(i, c) + ski * s(k, c);
     }
-    double v = 0.0;
-    for (std::int32_t k = 1; k <= m; ++k) v = v + s(k, i) * s(k, c);
-    w(i, c) = v;
+  }
+  for (std::int32_t i = 1; i <= n; ++i) {
+    for (std::int32_t j = 1; j < i; ++j) w(j, i) = w(i, j);
   }
   return w;
 }

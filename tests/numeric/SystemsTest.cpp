@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <random>
 #include <vector>
 
 #include "support/Matrices.h"
@@ -105,6 +107,41 @@ TEST(NormalEquations, AreBuiltSymmetricWithTheRightHandSideLast) {
   EXPECT_EQ(NormalEquations(Rows({{1, 0, 1}, {0, 1, 2}, {1, 1, 4}})),
             Rows({{2, 1, 5}, {1, 2, 6}}));
   EXPECT_EQ(NormalEquations(Rows({{1, 2, 3}})), Rows({{1, 2, 3}, {2, 4, 6}}));
+}
+
+TEST(NormalEquations, AddEachSumInIncreasingRows) {
+  // Entries of many magnitudes, so that another order of addition rounds differently.
+  std::mt19937_64 random(7);
+  std::uniform_real_distribution<double> mantissa(-1.0, 1.0);
+  std::uniform_int_distribution<int> exponent(-20, 20);
+  Matrix s(60, 6);
+  for (std::int32_t k = 1; k <= s.rows(); ++k) {
+    for (std::int32_t j = 1; j <= s.cols(); ++j) {
+      s(k, j) = std::ldexp(mantissa(random), exponent(random));
+    }
+  }
+  // The sums as written: one entry at a time, k from 1 to m.
+  const std::int32_t n = s.cols() - 1;
+  Matrix expected(n, s.cols());
+  for (std::int32_t i = 1; i <= n; ++i) {
+    for (std::int32_t j = 1; j <= s.cols(); ++j) {
+      const std::int32_t column = j <= n ? j : s.cols();
+      double v = 0.0;
+      for (std::int32_t k = 1; k <= s.rows(); ++k) v = v + s(k, i) * s(k, column);
+      expected(i, j) = v;
+    }
+  }
+  std::vector<double> reversed;  // the same sums from the bottom up differ somewhere
+  for (std::int32_t i = 1; i <= n; ++i) {
+    double v = 0.0;
+    for (std::int32_t k = s.rows(); k >= 1; --k) v = v + s(k, i) * s(k, s.cols());
+    reversed.push_back(v);
+  }
+  std::vector<double> forward;
+  for (std::int32_t i = 1; i <= n; ++i) forward.push_back(expected(i, s.cols()));
+  ASSERT_NE(reversed, forward) << "the entries do not show the order of addition";
+
+  EXPECT_EQ(NormalEquations(s), expected);
 }
 
 TEST(SolveNormalEquations, SolvesTheLeastSquaresProblem) {
