@@ -3,6 +3,8 @@
 #include <cmath>
 #include <utility>
 
+#include "numeric/Progress.h"
+
 namespace mxb {
 
 namespace {
@@ -29,6 +31,7 @@ void Eliminate(Matrix& w, std::int32_t n, std::int32_t c) {
       const double f = w(i, k) / w(k, k);
       for (std::int32_t j = k + 1; j <= c; ++j) w(i, j) = w(i, j) - f * w(k, j);
     }
+    ReportProgress(k, n - 1);
   }
 }
 
@@ -113,6 +116,7 @@ Matrix NormalEquations(const Matrix& s) {
       for (std::int32_t j = 1; j <= i; ++j) w(i, j) = w(i, j) + ski * s(k, j);
       w(i, c) = w(i, c) + ski * s(k, c);
     }
+    ReportProgress(k, m);
   }
   for (std::int32_t i = 1; i <= n; ++i) {
     for (std::int32_t j = 1; j < i; ++j) w(j, i) = w(i, j);
@@ -121,11 +125,19 @@ Matrix NormalEquations(const Matrix& s) {
 }
 
 SystemSolution SolveNormalEquations(const Matrix& s) {
-  Matrix w = NormalEquations(s);
-  const std::int32_t n = w.rows();
-  const std::int32_t c = w.cols();
-  Eliminate(w, n, c);
-  return BackSubstitute(w, n, c);
+  // The share of the work: about m n^2 / 2 products to build, n^3 / 3 to eliminate.
+  const double m = s.rows();
+  const double n = s.cols() - 1;
+  const double building = m * n * n / 2.0;
+  const double split = building / (building + n * n * n / 3.0);
+  Matrix w;
+  {
+    ProgressPhase phase(0.0, split);
+    w = NormalEquations(s);
+  }
+  ProgressPhase phase(split, 1.0);
+  Eliminate(w, w.rows(), w.cols());
+  return BackSubstitute(w, w.rows(), w.cols());
 }
 
 }  // namespace mxb

@@ -529,5 +529,39 @@ TEST_F(SystemPanelTest, FaultsNameSolveAndPublishNothing) {
   }
 }
 
+TEST_F(SystemPanelTest, ACancelledSolveLeavesEverythingAsItWas) {
+  struct CancelCase {
+    const char* name;
+    int mode;
+    Matrix first, second;
+  };
+  const CancelCase cases[] = {
+      {"one shot", 0, Rows({{2, 0, 0, 2}, {0, 4, 0, 4}, {0, 0, 8, 8}}),
+       Rows({{1, 1, 0, 3}, {1, -1, 0, 1}, {0, 0, 1, 5}})},
+      {"normal equations", 2, Rows({{1, 0, 1}, {0, 1, 2}, {1, 1, 4}}),
+       Rows({{1, 0, 2}, {0, 1, 2}, {1, 1, 4}})},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.name);
+    cmdResetSystem_Click(core);
+    Enter(k.mode, k.first);
+    cmdSolve_Click(core);
+    ASSERT_TRUE(core.wb.exists(kSolution));
+    const Matrix kept = core.wb.slot(kSolution).data;
+    const std::vector<std::string> log = Log();
+    ASSERT_FALSE(desktop.progress.empty()) << "the solver reports its steps";
+
+    core.wb.slot(kSystem).data = k.second;
+    desktop.progress.clear();
+    desktop.cancelAtReport = 1;
+    cmdSolve_Click(core);
+    desktop.cancelAtReport.reset();
+    EXPECT_TRUE(desktop.messages.empty()) << desktop.lastText();
+    EXPECT_EQ(desktop.longTasks.back(), "Solve");
+    EXPECT_EQ(core.wb.slot(kSolution).data, kept);
+    EXPECT_EQ(Log(), log);
+  }
+}
+
 }  // namespace
 }  // namespace mxb

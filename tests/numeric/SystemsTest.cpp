@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <vector>
 
+#include "numeric/Progress.h"
 #include "support/Matrices.h"
 
 namespace mxb {
@@ -167,6 +169,33 @@ TEST(SolveNormalEquations, SolvesTheLeastSquaresProblem) {
     Expect(c, r);
     EXPECT_EQ(r.x.rows(), c.s.cols() - 1) << "one entry per unknown, not per equation";
   }
+}
+
+// Records every report, so the progress of a whole solve can be read.
+struct RecordingSink : ProgressSink {
+  std::vector<double> reports;
+  bool Advance(double fraction) override {
+    reports.push_back(fraction);
+    return true;
+  }
+};
+
+TEST(SolveNormalEquations, ReportsItsProgressInOneRisingRange) {
+  Matrix s(40, 4);
+  for (std::int32_t k = 1; k <= 40; ++k) {
+    for (std::int32_t j = 1; j <= 4; ++j) s(k, j) = k == j ? 2.0 : 1.0 / (k + j);
+  }
+  RecordingSink sink;
+  {
+    ProgressScope scope(&sink);
+    ASSERT_EQ(SolveNormalEquations(s).verdict, SystemVerdict::Solved);
+  }
+  // 40 rows of the build and 2 elimination steps of the 3 by 4 normal equations.
+  ASSERT_EQ(sink.reports.size(), 42u);
+  EXPECT_TRUE(std::is_sorted(sink.reports.begin(), sink.reports.end()));
+  EXPECT_GT(sink.reports.front(), 0.0);
+  EXPECT_LT(sink.reports[39], 1.0) << "the build is not the whole task";
+  EXPECT_EQ(sink.reports.back(), 1.0);
 }
 
 }  // namespace
