@@ -35,8 +35,11 @@ void NormalEquationsOfTallSystems(benchmark::State& state) {
   const Matrix s = RandomMatrix(m, 101, 2);
   for (auto _ : state) benchmark::DoNotOptimize(SolveNormalEquations(s));
 }
-BENCHMARK(NormalEquationsOfTallSystems)->Arg(4000)->Arg(16000)->Arg(64000)->Unit(
-    benchmark::kMillisecond);
+BENCHMARK(NormalEquationsOfTallSystems)
+    ->Arg(4000)
+    ->Arg(16000)
+    ->Arg(64000)
+    ->Unit(benchmark::kMillisecond);
 
 void BySavedFactors(benchmark::State& state) {
   const auto n = static_cast<std::int32_t>(state.range(0));
