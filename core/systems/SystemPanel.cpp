@@ -23,8 +23,8 @@ constexpr FrameId kSolution = FrameId::Solution;
 // The design text of both boxes, which Reset brings back.
 constexpr std::string_view kStartCount = "2";
 
-// What the system slot's frame buttons and the panel's own buttons are, by the
-// state they belong to.
+// The controls that work on a present system: its frame set-up enables them and
+// ResetSystem disables them.
 constexpr const char* kSystemControls[] = {"cmdPrint(18)",   "cmdShow(18)",    "cmdSave(18)",
                                            "cmdClearSystem", "cmdResetSystem", "cmdSolve"};
 
