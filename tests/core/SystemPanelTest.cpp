@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "core/Dispatch.h"
+#include "core/Lifecycle.h"
 #include "core/MainWindowEvents.h"
 #include "core/NumberText.h"
 #include "core/ResultsLog.h"
@@ -423,6 +425,28 @@ TEST_F(SystemPanelTest, LaterSolvesReplaceTheSolutionOrLeaveItAfterAFailure) {
   EXPECT_TRUE(core.wb.exists(kSolution));
   EXPECT_TRUE(Window(kSolution)->window.visible);
   EXPECT_EQ(Window(kSolution)->grid.Text(0, 1), "2");
+}
+
+TEST_F(SystemPanelTest, TheFactorsOfTheLUTaskServeTheSystem) {
+  // A = rows (1, 1, 4), (2, 3, 1), (4, 2, 2), whose first pivot is in row 3, and
+  // b = A (1, 2, 3); every step of the factors and the substitutions is exact.
+  c("txtRowsA").text = "3";
+  c("txtColsA").text = "3";
+  cmdCreateA_Click(core);
+  core.wb.A() = Rows({{1, 1, 4}, {2, 3, 1}, {4, 2, 2}});
+  cmdTask_Click(core, Task::LUFactors);
+  ASSERT_TRUE(core.wb.savedLU) << desktop.lastText();
+
+  Mode(1);
+  EXPECT_EQ(c("txtEquations").text, "3");
+  EXPECT_EQ(c("txtUnknowns").text, "3");
+  EXPECT_TRUE(c("cmdCreateSystem").enabled);
+  cmdCreateSystem_Click(core);
+  ASSERT_EQ(core.wb.slot(kSystem).data, Matrix(3, 1));
+  core.wb.slot(kSystem).data = Rows({{15}, {11}, {14}});
+  cmdSolve_Click(core);
+  EXPECT_TRUE(desktop.messages.empty()) << desktop.lastText();
+  EXPECT_EQ(Solution(), std::vector<double>({1, 2, 3}));
 }
 
 TEST_F(SystemPanelTest, SolveRefusesASystemThatDoesNotFitTheMode) {

@@ -201,17 +201,26 @@ class TestSystems : public QObject {
 
   void solutionBySavedFactors() {
     QTest::mouseClick(Control("OptSystem(1)"), Qt::LeftButton);
-    QVERIFY(!Control("cmdCreateSystem")->isEnabled());
+    QVERIFY2(!Control("cmdCreateSystem")->isEnabled(), "no saved factors yet");
     QVERIFY(Control("cmdRetrieveLU")->isEnabled());
+    QVERIFY(!Control("txtEquations")->isEnabled());
 
-    // The factors of rows (2, 1) and (4, 3) with pivoting, as the LU task saves them.
-    mxb::Workbench& wb = rig->core.wb;
-    wb.savedL = mxb::test::Rows({{1, 0}, {0.5, 1}});
-    wb.savedU = mxb::test::Rows({{4, 3}, {0, -0.5}});
-    wb.savedMap = mxb::test::Rows({{2}, {1}});
-    wb.savedLU = true;
-    QTest::mouseClick(Control("OptSystem(0)"), Qt::LeftButton);
-    QTest::mouseClick(Control("OptSystem(1)"), Qt::LeftButton);
+    // A = rows (2, 1) and (4, 3), factored with pivoting: its factors are saved.
+    Click("cmdCreateA");
+    QTRY_VERIFY(Window(FrameId::A) != nullptr && Window(FrameId::A)->isVisible());
+    QTableView* a = Grid(FrameId::A, "MSFlexGridA");
+    QTest::mouseClick(a->viewport(), Qt::LeftButton, {},
+                      a->visualRect(a->model()->index(0, 0)).center());
+    auto* editor = Window(FrameId::A)->findChild<QLineEdit*>(QStringLiteral("txtDataEntry"));
+    QTRY_VERIFY(editor->isVisible() && editor->hasFocus());
+    const char* entries[] = {"2", "1", "4", "3"};
+    for (const char* e : entries) {
+      if (e != entries[0]) QTest::keyClick(editor, Qt::Key_Right);
+      QTest::keyClicks(editor, e);
+    }
+    Click("cmdTask(8)");
+    ExpectNoMessage();
+    QVERIFY(rig->core.wb.savedLU);
     QVERIFY(Control("cmdCreateSystem")->isEnabled());
     QCOMPARE(Text("txtEquations"), QStringLiteral("2"));
     QCOMPARE(Text("txtUnknowns"), QStringLiteral("2"));
@@ -224,6 +233,9 @@ class TestSystems : public QObject {
     ExpectNoMessage();
     QTRY_VERIFY(Window(FrameId::Solution) != nullptr && Window(FrameId::Solution)->isVisible());
     QCOMPARE(SolutionShown(), QStringList({"  x(1) = 1", "  x(2) = 1"}));
+    // A success by factors adds only the ruler, out of sight.
+    QCOMPARE(rig->core.results.lines, std::vector<std::string>({std::string(mxb::RulerLine())}));
+    QVERIFY(!rig->core.results.window.visible);
 
     // Another right-hand side by the same factors.
     TypeSystem({"1", "0"});
