@@ -4,6 +4,7 @@
 
 #include "core/TaskRun.h"
 #include "core/tasks/Determinant.h"
+#include "core/tasks/Eigen.h"
 
 namespace mxb {
 
@@ -27,7 +28,7 @@ constexpr std::array<TaskInfo, 17> kTasks{{
     {Task::LUFactors, "LU factors of A", "LU factors of A", A, Any, nullptr},
     {Task::QRFactors, "QR factors of A", "QR factors of A", A, NotWiderThanTall, nullptr},
     {Task::Definiteness, "Definiteness of A", "Test definiteness of A", A, Square, nullptr},
-    {Task::Eigen, "Eigen(A)", "Eigenvalues and eigenvectors of A", A, Square, nullptr},
+    {Task::Eigen, "Eigen(A)", "Eigenvalues and eigenvectors of A", A, Square, &ComputeEigen},
     {Task::Transpose, "Transpose(A)", "Transpose of A", A, Any, nullptr},
     {Task::MultiplyByScalar, "Multiply A by scalar", "Multiply A by a scalar", A, Any, nullptr},
     {Task::ShiftByScalar, "Shift A by scalar", "Shift A by a scalar", A, Any, nullptr},
