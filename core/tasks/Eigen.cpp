@@ -56,16 +56,16 @@ std::optional<EigenParameters> ReadEigenParameters(Core& core) {
   if (!error) return std::nullopt;
   p.errorBound = *error / 2.0;
 
-  const std::optional<double> cycles = read("txtMaxcy", "lblMaxcy");
-  if (!cycles) return std::nullopt;
-  // Halves go to the even neighbour (the default rounding mode).
-  const double limit = std::nearbyint(*cycles);
+  // Halves go to the even neighbour (the default rounding mode). A text beyond the
+  // double range is as far outside the 32-bit range as one can be.
+  const std::optional<double> cycles = LeadingNumber(core.main["txtMaxcy"].text);
+  const double limit = cycles ? std::nearbyint(*cycles) : std::numeric_limits<double>::infinity();
   constexpr double kLow = std::numeric_limits<std::int32_t>::min();
   constexpr double kHigh = std::numeric_limits<std::int32_t>::max();
   if (!(limit >= kLow && limit <= kHigh)) {
     Refuse(core, "lblMaxcy",
-           "must be a whole number from " + IntegerText(std::numeric_limits<std::int32_t>::min()) +
-               " to " + IntegerText(std::numeric_limits<std::int32_t>::max()) + "; \"" +
+           "must lie between " + IntegerText(std::numeric_limits<std::int32_t>::min()) +
+               " and " + IntegerText(std::numeric_limits<std::int32_t>::max()) + "; \"" +
                core.main["txtMaxcy"].text + "\" is outside that range.");
     return std::nullopt;
   }

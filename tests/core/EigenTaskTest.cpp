@@ -296,13 +296,15 @@ TEST_F(EigenTask, AFieldTheRunCannotHoldIsRefusedByName) {
   };
   const Case cases[] = {
       {"txtMaxcy", "3e9",
-       "\"Maximum # of iterations:\" must be a whole number from -2147483648 to 2147483647; "
+       "\"Maximum # of iterations:\" must lie between -2147483648 and 2147483647; "
        "\"3e9\" is outside that range. Eigen(A) was not run."},
       {"txtMaxcy", "2147483647.5",
-       "\"Maximum # of iterations:\" must be a whole number from -2147483648 to 2147483647; "
+       "\"Maximum # of iterations:\" must lie between -2147483648 and 2147483647; "
        "\"2147483647.5\" is outside that range. Eigen(A) was not run."},
       {"txtMaxcy", "-2147483649", nullptr},
-      {"txtMaxcy", "1e999", nullptr},
+      {"txtMaxcy", "-1e999",
+       "\"Maximum # of iterations:\" must lie between -2147483648 and 2147483647; "
+       "\"-1e999\" is outside that range. Eigen(A) was not run."},
       {"txtError", "1e999",
        "\"Approximate error bound:\" holds a number too large to compute with: \"1e999\". "
        "Eigen(A) was not run."},
