@@ -84,7 +84,11 @@ BENCHMARK(BM_ReduceToHessenberg)
     ->Arg(100)
     ->Arg(200)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ReduceToHessenberg)->ArgName("n")->Arg(300)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReduceToHessenberg)
+    ->ArgName("n")
+    ->Arg(300)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 void BM_FindEigenvalues(benchmark::State& state) {
   const Matrix a = SymmetricRandom(static_cast<std::int32_t>(state.range(0)));

@@ -332,7 +332,8 @@ EigenvectorSearch InverseIteration(const Matrix& a, const EigenvalueSearch& foun
     // The shift lies beside the eigenvalue, on the side away from A(p, p), so that
     // the shifted matrix is not exactly singular where the eigenvalue is exact.
     Matrix w = a;
-    const double sigma = a(p, p) - lambda >= 0.0 ? lambda - additionalShift : lambda + additionalShift;
+    const double sigma =
+        a(p, p) - lambda >= 0.0 ? lambda - additionalShift : lambda + additionalShift;
     for (std::int32_t i = 1; i <= n; ++i) {
       w(i, i) = w(i, i) - sigma;
       permutation(i) = i;
@@ -367,8 +368,7 @@ EigenvectorSearch InverseIteration(const Matrix& a, const EigenvalueSearch& foun
         // next has still settled.
         notConverged = 0;
         for (std::int32_t i = 1; i <= n; ++i) {
-          const double step = std::fabs(std::fabs(x(i)) -
-                                        std::fabs(previous(i)));
+          const double step = std::fabs(std::fabs(x(i)) - std::fabs(previous(i)));
           if (step > errorBound) {
             notConverged = 1;
             break;

@@ -30,7 +30,7 @@ struct EigenvalueSearch {
   // order by 1: the row, counted in the reduced matrix before any deflation, at
   // which eigenvalue s settled (0 for an unused slot).
   Matrix positions;
-  std::int32_t cycles = 0;      // QR cycles made
+  std::int32_t cycles = 0;  // QR cycles made
 };
 
 // The eigenvalue phase. errorBound is the bound every change and neighbouring

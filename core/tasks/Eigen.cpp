@@ -64,8 +64,8 @@ std::optional<EigenParameters> ReadEigenParameters(Core& core) {
   constexpr double kHigh = std::numeric_limits<std::int32_t>::max();
   if (!(limit >= kLow && limit <= kHigh)) {
     Refuse(core, "lblMaxcy",
-           "must lie between " + IntegerText(std::numeric_limits<std::int32_t>::min()) +
-               " and " + IntegerText(std::numeric_limits<std::int32_t>::max()) + "; \"" +
+           "must lie between " + IntegerText(std::numeric_limits<std::int32_t>::min()) + " and " +
+               IntegerText(std::numeric_limits<std::int32_t>::max()) + "; \"" +
                core.main["txtMaxcy"].text + "\" is outside that range.");
     return std::nullopt;
   }
@@ -287,7 +287,9 @@ void ComputeEigen(Core& core) {
       },
       faults);
   std::optional<EigenvectorSearch> vectors;
-  if (values && values->foundCount >= 1) vectors = FindEigenvectors(core, *values, *parameters, faults);
+  if (values && values->foundCount >= 1) {
+    vectors = FindEigenvectors(core, *values, *parameters, faults);
+  }
   if (faults != 0) {
     ReportFault(core, faults);
     return;

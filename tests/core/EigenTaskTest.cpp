@@ -170,8 +170,8 @@ TEST_F(EigenTask, ADiagonalMatrixListsItsEntriesFromTheBottomUp) {
   Run();
   ASSERT_GE(Log().size(), 5u);
   EXPECT_EQ(std::vector<std::string>(Log().begin(), Log().begin() + 6),
-            (std::vector<std::string>{"REAL EIGENVALUES FOUND:", "EVL(3)=2.5", "EVL(2)=-1", "EVL(1)=3",
-                                      "", "UNIT EIGENVECTORS:"}));
+            (std::vector<std::string>{"REAL EIGENVALUES FOUND:", "EVL(3)=2.5", "EVL(2)=-1",
+                                      "EVL(1)=3", "", "UNIT EIGENVECTORS:"}));
   EXPECT_EQ(core.wb.eigen.convergedCount, 3);
   EXPECT_EQ(desktop.beeps, 3);
   // Each converged vector: its EVL line and one EVC line per component.
@@ -218,7 +218,8 @@ TEST_F(EigenTask, ARunThatFindsNothingLeavesTheEarlierFramesInPlace) {
 
   SetA(Rows({{0, -1}, {1, 0}}));
   Run();
-  EXPECT_EQ(std::vector<std::string>(Log().begin() + static_cast<std::ptrdiff_t>(firstBlock), Log().end()),
+  EXPECT_EQ(std::vector<std::string>(Log().begin() + static_cast<std::ptrdiff_t>(firstBlock),
+                                     Log().end()),
             kNothingFound);
   EXPECT_EQ(Log()[firstBlock - 1], RulerLine()) << "each block ends with its own ruler";
   const EigenResult& e = core.wb.eigen;
@@ -239,9 +240,15 @@ TEST_F(EigenTask, VectorsThatDoNotConvergeAreReportedAndNotShown) {
   c("txtMaxcy").text = "1";
   Run();
   const std::vector<std::string> expected = {
-      "REAL EIGENVALUES FOUND:", "EVL(2)=2", "EVL(1)=1", "", "UNIT EIGENVECTORS:",
-      "EVL(2)=2", "***NO CONVERGENCE IN1 & CYCLES***",
-      "EVL(1)=1", "***NO CONVERGENCE IN1 & CYCLES***",
+      "REAL EIGENVALUES FOUND:",
+      "EVL(2)=2",
+      "EVL(1)=1",
+      "",
+      "UNIT EIGENVECTORS:",
+      "EVL(2)=2",
+      "***NO CONVERGENCE IN1 & CYCLES***",
+      "EVL(1)=1",
+      "***NO CONVERGENCE IN1 & CYCLES***",
       std::string(RulerLine()),
   };
   EXPECT_EQ(Log(), expected);
@@ -339,7 +346,7 @@ TEST_F(EigenTask, AnArithmeticFaultEndsTheRunAndKeepsTheEarlierResult) {
   const int beeps = desktop.beeps;
 
   SetA(Rows({{1e200, 1e200}, {1e200, 1e200}}));  // the squares of the cycles overflow
-  c("txtError").text = "2";                        // the parameters of the run are not kept
+  c("txtError").text = "2";                      // the parameters of the run are not kept
   Run();
   ASSERT_EQ(desktop.messages.size(), 1u);
   EXPECT_EQ(desktop.messages[0].text,

@@ -104,8 +104,18 @@ TEST(EigenvalueSearch, TakesEigenvaluesWhereTheyDecouple) {
   const TakeCase cases[] = {
       // No cycle changes a diagonal: the bottom takes every entry upwards and the
       // finishing step the first, all after one cycle, zero included.
-      {"diagonal", Diagonal({3, -1, 0, 2.5}), kBound, kLimit, {{4, 2.5}, {3, 0}, {2, -1}, {1, 3}}, 1},
-      {"diagonal with error bound 0", Diagonal({3, -1, 2.5}), 0.0, kLimit, {{3, 2.5}, {2, -1}, {1, 3}}, 1},
+      {"diagonal",
+       Diagonal({3, -1, 0, 2.5}),
+       kBound,
+       kLimit,
+       {{4, 2.5}, {3, 0}, {2, -1}, {1, 3}},
+       1},
+      {"diagonal with error bound 0",
+       Diagonal({3, -1, 2.5}),
+       0.0,
+       kLimit,
+       {{3, 2.5}, {2, -1}, {1, 3}},
+       1},
       {"order 1", Rows({{7}}), kBound, kLimit, {{1, 7}}, 1},
       {"order 1, negative", Rows({{-0.25}}), 0.0, kLimit, {{1, -0.25}}, 1},
       {"order 1, zero", Rows({{0}}), kBound, kLimit, {{1, 0}}, 1},
@@ -119,8 +129,12 @@ TEST(EigenvalueSearch, TakesEigenvaluesWhereTheyDecouple) {
       // A rotation below and above an isolated entry: the interior test takes it
       // and the rows below it move up.
       {"interior",
-       Rows({{0, -1, 0, 0, 0}, {1, 0, 0, 0, 0}, {0, 0, 5, 0, 0}, {0, 0, 0, 0, -1}, {0, 0, 0, 1, 0}}),
-       kBound, 3, {{3, 5}}, 3},
+       Rows(
+           {{0, -1, 0, 0, 0}, {1, 0, 0, 0, 0}, {0, 0, 5, 0, 0}, {0, 0, 0, 0, -1}, {0, 0, 0, 1, 0}}),
+       kBound,
+       3,
+       {{3, 5}},
+       3},
       {"top", Rows({{7, 0, 0}, {0, 0, -1}, {0, 1, 0}}), kBound, 3, {{1, 7}}, 3},
       // Below the rotation: taken at the bottom, then the rotation stays.
       {"bottom, then stuck", Rows({{0, -1, 0}, {1, 0, 0}, {0, 0, -2}}), kBound, 4, {{3, -2}}, 4},
@@ -158,7 +172,11 @@ TEST(EigenvalueSearch, FindsTheEigenvaluesOfSymmetricMatricesWithinTheBound) {
       {"2 by 2", Rows({{2, 1}, {1, 2}}), {1, 3}},
       // 1 and the tridiagonal's eigenvalues 2 - 2 cos(k pi / 6) of order 5.
       {"tridiagonal 5",
-       Rows({{2, -1, 0, 0, 0}, {-1, 2, -1, 0, 0}, {0, -1, 2, -1, 0}, {0, 0, -1, 2, -1}, {0, 0, 0, -1, 2}}),
+       Rows({{2, -1, 0, 0, 0},
+             {-1, 2, -1, 0, 0},
+             {0, -1, 2, -1, 0},
+             {0, 0, -1, 2, -1},
+             {0, 0, 0, -1, 2}}),
        {2 - r3, 1, 2, 3, 2 + r3}},
       {"dense with a negative eigenvalue", Rows({{1, 2, 0}, {2, 1, 0}, {0, 0, 4}}), {-1, 3, 4}},
   };
@@ -228,7 +246,10 @@ TEST(InverseIteration, DiagonalVectorsAreUnitVectorsSignedByTheirStart) {
     SCOPED_TRACE(k);
     EXPECT_EQ(r.statuses(k, 1), 0.0);
     const auto p = static_cast<std::int32_t>(found.positions(k, 1));
-    const double sign = StartVector(seeds[static_cast<std::size_t>(k - 1)], 3)[static_cast<std::size_t>(p - 1)] > 0 ? 1 : -1;
+    const double sign =
+        StartVector(seeds[static_cast<std::size_t>(k - 1)], 3)[static_cast<std::size_t>(p - 1)] > 0
+            ? 1
+            : -1;
     for (std::int32_t i = 1; i <= 3; ++i) {
       EXPECT_NEAR(r.vectors(i, k), i == p ? sign : 0.0, 1e-6);
     }
@@ -246,7 +267,8 @@ TEST(InverseIteration, NoAdditionalShiftMakesEveryDiagonalCaseSingular) {
     EXPECT_EQ(r.solves[static_cast<std::size_t>(k - 1)], 0);
     const std::vector<double> start = StartVector(seeds[static_cast<std::size_t>(k - 1)], 3);
     for (std::int32_t i = 1; i <= 3; ++i) {
-      EXPECT_EQ(r.vectors(i, k), start[static_cast<std::size_t>(i - 1)]) << "the start vector stays";
+      EXPECT_EQ(r.vectors(i, k), start[static_cast<std::size_t>(i - 1)])
+          << "the start vector stays";
     }
   }
 }
@@ -256,7 +278,8 @@ TEST(InverseIteration, ACycleLimitOfOneMakesOneSolve) {
   const EigenvalueSearch found = FindEigenvalues(a, kBound, kLimit, kShiftCriterion);
   for (std::int32_t limit : {1, 0, -3}) {
     SCOPED_TRACE(limit);
-    const EigenvectorSearch r = InverseIteration(a, found, kBound, limit, kAdditionalShift, Seeds(3));
+    const EigenvectorSearch r =
+        InverseIteration(a, found, kBound, limit, kAdditionalShift, Seeds(3));
     EXPECT_EQ(r.convergedCount, 0) << "one step from a random start has not settled";
     for (std::int32_t k = 1; k <= 3; ++k) {
       EXPECT_EQ(r.statuses(k, 1), 1.0);
@@ -273,7 +296,8 @@ TEST(InverseIteration, AVectorWhoseSignFlipsEverySolveStillConverges) {
   // iteration's dominant factor is negative and the vector flips every solve.
   const Matrix a = Diagonal({1, 2});
   const EigenvalueSearch found = Found(2, {{1, 1.0001}});
-  const EigenvectorSearch r = InverseIteration(a, found, kBound, kLimit, kAdditionalShift, Seeds(1));
+  const EigenvectorSearch r =
+      InverseIteration(a, found, kBound, kLimit, kAdditionalShift, Seeds(1));
   EXPECT_EQ(r.statuses(1, 1), 0.0);
   EXPECT_GT(r.solves[0], 1);
   EXPECT_NEAR(std::fabs(r.vectors(1, 1)), 1.0, 1e-6);
@@ -283,7 +307,8 @@ TEST(InverseIteration, SymmetricVectorsSatisfyTheEigenEquation) {
   const Matrix a = Rows({{2, -1, 0, 0}, {-1, 2, -1, 0}, {0, -1, 2, -1}, {0, 0, -1, 2}});
   const EigenvalueSearch found = FindEigenvalues(a, kBound, kLimit, kShiftCriterion);
   ASSERT_EQ(found.foundCount, 4);
-  const EigenvectorSearch r = InverseIteration(a, found, kBound, kLimit, kAdditionalShift, Seeds(4));
+  const EigenvectorSearch r =
+      InverseIteration(a, found, kBound, kLimit, kAdditionalShift, Seeds(4));
   EXPECT_EQ(r.convergedCount, 4);
   for (std::int32_t k = 1; k <= 4; ++k) {
     SCOPED_TRACE(k);

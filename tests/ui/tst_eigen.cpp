@@ -26,7 +26,9 @@ class TestEigen : public QObject {
   std::unique_ptr<mxb::test::ScreenRig> rig;
 
   template <class W = QWidget>
-  W* Control(const char* name) { return rig->Control<W>(name); }
+  W* Control(const char* name) {
+    return rig->Control<W>(name);
+  }
   void Click(const char* name) { rig->Click(name); }
   void TypeInto(const char* box, const char* text) {
     QTest::mouseClick(Control(box), Qt::LeftButton);
@@ -91,19 +93,24 @@ class TestEigen : public QObject {
     QCOMPARE(values->model()->rowCount(), 3);
     std::vector<double> shown;
     for (int r = 0; r < 3; ++r) {
-      QVERIFY(values->model()->headerData(r, Qt::Vertical).toString().startsWith(QStringLiteral("EVL(")));
+      QVERIFY(values->model()
+                  ->headerData(r, Qt::Vertical)
+                  .toString()
+                  .startsWith(QStringLiteral("EVL(")));
       shown.push_back(values->model()->index(r, 0).data().toString().toDouble());
     }
     std::sort(shown.begin(), shown.end());
     const double expected[] = {2 - std::sqrt(2.0), 2.0, 2 + std::sqrt(2.0)};
-    for (int k = 0; k < 3; ++k) QVERIFY(std::fabs(shown[static_cast<std::size_t>(k)] - expected[k]) < 1e-4);
+    for (int k = 0; k < 3; ++k)
+      QVERIFY(std::fabs(shown[static_cast<std::size_t>(k)] - expected[k]) < 1e-4);
 
     // The eigenvector window: the eigenvalues head the columns, then unit vectors.
     QTableView* vectors = GridOf(FrameId::Eigenvectors, "MSFlexGridEigenvectors");
     QVERIFY(vectors != nullptr);
     QTRY_VERIFY(GridWindow(FrameId::Eigenvectors)->isVisible());
     QCOMPARE(vectors->model()->columnCount(), 3);
-    QCOMPARE(vectors->model()->headerData(0, Qt::Vertical).toString(), QStringLiteral("Eigenvectors"));
+    QCOMPARE(vectors->model()->headerData(0, Qt::Vertical).toString(),
+             QStringLiteral("Eigenvectors"));
     for (int k = 0; k < 3; ++k) {
       double length = 0.0;
       for (int i = 1; i <= 3; ++i) {
@@ -120,8 +127,10 @@ class TestEigen : public QObject {
     auto* list = results->findChild<QListView*>(QStringLiteral("lstResults"));
     QVERIFY(list != nullptr);
     QCOMPARE(list->model()->rowCount(), static_cast<int>(rig->core.results.lines.size()));
-    QCOMPARE(list->model()->index(0, 0).data().toString(), QStringLiteral("REAL EIGENVALUES FOUND:"));
-    QVERIFY(list->model()->index(7, 0).data().toString().startsWith(QStringLiteral("          EVC(1,")));
+    QCOMPARE(list->model()->index(0, 0).data().toString(),
+             QStringLiteral("REAL EIGENVALUES FOUND:"));
+    QVERIFY(list->model()->index(7, 0).data().toString().startsWith(
+        QStringLiteral("          EVC(1,")));
     QCOMPARE(rig->desktop.beeps, 3);
 
     QTemporaryDir shots;
@@ -130,8 +139,12 @@ class TestEigen : public QObject {
       shots.setAutoRemove(false);
       qInfo("screenshots in %s", qPrintable(shots.path()));
     }
-    QVERIFY(GridWindow(FrameId::Eigenvalues)->grab().save(shots.filePath(QStringLiteral("frmEigenvalues.png"))));
-    QVERIFY(GridWindow(FrameId::Eigenvectors)->grab().save(shots.filePath(QStringLiteral("frmEigenvectors.png"))));
+    QVERIFY(GridWindow(FrameId::Eigenvalues)
+                ->grab()
+                .save(shots.filePath(QStringLiteral("frmEigenvalues.png"))));
+    QVERIFY(GridWindow(FrameId::Eigenvectors)
+                ->grab()
+                .save(shots.filePath(QStringLiteral("frmEigenvectors.png"))));
     QVERIFY(results->grab().save(shots.filePath(QStringLiteral("frmResults.png"))));
     QVERIFY(rig->screen.mainWindow().grab().save(shots.filePath(QStringLiteral("frmMXB.png"))));
 
