@@ -58,28 +58,35 @@ std::vector<double> StartVector(std::uint32_t seed, std::int32_t n) {
 }
 
 TEST(HessenbergReduction, ZeroesBelowTheSubdiagonalAndKeepsTheSpectrum) {
-  const Matrix a = Rows({{4, 1, -2, 2}, {1, 2, 0, 1}, {-2, 0, 3, -2}, {2, 1, -2, -1}});
-  const Matrix h = ReduceToHessenberg(a);
-  for (std::int32_t i = 3; i <= 4; ++i) {
-    for (std::int32_t j = 1; j <= i - 2; ++j) EXPECT_EQ(h(i, j), 0.0) << i << "," << j;
-  }
-  // The first step maps column 1 below the diagonal onto minus its length: the
-  // reflection vector gets the length added whatever the entry's sign.
-  EXPECT_NEAR(h(2, 1), -3.0, 1e-15);
-  double traceA = 0.0;
-  double traceH = 0.0;
-  double frobeniusA = 0.0;
-  double frobeniusH = 0.0;
-  for (std::int32_t i = 1; i <= 4; ++i) {
-    traceA += a(i, i);
-    traceH += h(i, i);
-    for (std::int32_t j = 1; j <= 4; ++j) {
-      frobeniusA += a(i, j) * a(i, j);
-      frobeniusH += h(i, j) * h(i, j);
+  // The first step maps column 1 below the diagonal onto minus its length, 3 here:
+  // the reflection vector gets the length added whatever the entry's sign, so a
+  // negative entry comes out negative too.
+  const Matrix cases[] = {
+      Rows({{4, 1, -2, 2}, {1, 2, 0, 1}, {-2, 0, 3, -2}, {2, 1, -2, -1}}),
+      Rows({{4, -1, -2, 2}, {-1, 2, 0, 1}, {-2, 0, 3, -2}, {2, 1, -2, -1}}),
+  };
+  for (const Matrix& a : cases) {
+    SCOPED_TRACE(a(2, 1));
+    const Matrix h = ReduceToHessenberg(a);
+    for (std::int32_t i = 3; i <= 4; ++i) {
+      for (std::int32_t j = 1; j <= i - 2; ++j) EXPECT_EQ(h(i, j), 0.0) << i << "," << j;
     }
+    EXPECT_NEAR(h(2, 1), -3.0, 1e-15);
+    double traceA = 0.0;
+    double traceH = 0.0;
+    double frobeniusA = 0.0;
+    double frobeniusH = 0.0;
+    for (std::int32_t i = 1; i <= 4; ++i) {
+      traceA += a(i, i);
+      traceH += h(i, i);
+      for (std::int32_t j = 1; j <= 4; ++j) {
+        frobeniusA += a(i, j) * a(i, j);
+        frobeniusH += h(i, j) * h(i, j);
+      }
+    }
+    EXPECT_NEAR(traceH, traceA, 1e-12);
+    EXPECT_NEAR(frobeniusH, frobeniusA, 1e-12);
   }
-  EXPECT_NEAR(traceH, traceA, 1e-12);
-  EXPECT_NEAR(frobeniusH, frobeniusA, 1e-12);
 }
 
 TEST(HessenbergReduction, ColumnsWithNothingBelowTheSubdiagonalAreLeftAlone) {
@@ -217,6 +224,20 @@ TEST(EigenvalueSearch, ShiftsAddUpInTheSlotsStillWaiting) {
   std::sort(p.begin(), p.end());
   for (std::size_t k = 0; k < 4; ++k) EXPECT_NEAR(s[k], p[k], 2 * kBound);
   EXPECT_LT(shifted.cycles, plain.cycles) << "the shift speeds the search up";
+}
+
+TEST(EigenvalueSearch, TheShiftIsTheEntryOfTheLaterOfEqualChanges) {
+  // Two blocks a I + b J reproduce themselves every cycle, so every change is 0 and
+  // nothing settles. The first shift must take W(4, 4) = 3, the last of the equal
+  // changes, not W(1, 1) = 1; after it W(4, 4) is 0 and every later shift is 0.
+  const Matrix a = Rows({{1, -1, 0, 0}, {1, 1, 0, 0}, {0, 0, 3, -1}, {0, 0, 1, 3}});
+  const EigenvalueSearch r = FindEigenvalues(a, kBound, 5, kShiftCriterion);
+  EXPECT_EQ(r.foundCount, 0);
+  for (std::int32_t s = 1; s <= 4; ++s) EXPECT_EQ(r.eigenvalues(s, 1), 3.0) << "slot " << s;
+
+  // Beyond the shift criterion nothing is shifted.
+  const EigenvalueSearch unshifted = FindEigenvalues(a, kBound, 5, -1.0);
+  for (std::int32_t s = 1; s <= 4; ++s) EXPECT_EQ(unshifted.eigenvalues(s, 1), 0.0);
 }
 
 EigenvalueSearch Found(std::int32_t order, Taken taken) {
