@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "numeric/Progress.h"
 #include "numeric/Random.h"
 
 namespace mxb {
@@ -92,8 +93,10 @@ class Cycles {
 
   // Runs the cycles and the finishing step; returns the active order left.
   std::int32_t Run(double e, std::int32_t cycleLimit, double shiftCriterion) {
+    const std::int64_t cycles = std::max<std::int64_t>(cycleLimit, 1);
     std::int32_t c = 0;
     for (;;) {
+      ReportProgress(c, cycles);
       c = c + 1;
       out_.cycles = c;
       Factor();
@@ -291,6 +294,7 @@ Matrix ReduceToHessenberg(const Matrix& a) {
       }
     }
     if (needsWork) ReduceColumn(w, p, t, k);
+    ReportProgress(k, n - 2);
   }
   return w;
 }
@@ -301,7 +305,15 @@ EigenvalueSearch FindEigenvalues(const Matrix& a, double errorBound, std::int32_
   out.order = a.rows();
   out.eigenvalues = Matrix(out.order, 1);
   out.positions = Matrix(out.order, 1);
-  Cycles cycles(ReduceToHessenberg(a), out);
+  // The reduction takes n^4 steps and the cycles about n^3 each: for the orders
+  // where it matters, the reduction is most of the time.
+  Matrix reduced;
+  {
+    const ProgressPhase phase(0.0, 0.7);
+    reduced = ReduceToHessenberg(a);
+  }
+  const ProgressPhase phase(0.7, 1.0);
+  Cycles cycles(std::move(reduced), out);
   const std::int32_t left = cycles.Run(errorBound, cycleLimit, shiftCriterion);
   out.foundCount = out.order - left;
   return out;
@@ -317,6 +329,7 @@ EigenvectorSearch InverseIteration(const Matrix& a, const EigenvalueSearch& foun
   out.statuses = Matrix(count, 1);
   out.solves.assign(static_cast<std::size_t>(count), 0);
 
+  const std::int64_t solves = std::max<std::int64_t>(cycleLimit, 1);  // at most, per vector
   List<std::int32_t> permutation(n);
   List<double> previous(n);
   List<double> x(n);
@@ -344,6 +357,7 @@ EigenvectorSearch InverseIteration(const Matrix& a, const EigenvalueSearch& foun
     if (regular) {
       std::int32_t c = 0;
       for (;;) {
+        ReportProgress((k - 1) * solves + c, count * solves);
         c = c + 1;
         for (std::int32_t i = 1; i <= n; ++i) previous(i) = x(i);
         for (std::int32_t i = 1; i <= n; ++i) {

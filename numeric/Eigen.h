@@ -12,7 +12,9 @@ namespace mxb {
 // eigenvalue search (Householder reduction to Hessenberg form, then QR cycles by
 // Gram-Schmidt with deflation and shift) and inverse iteration for the vectors.
 // Every loop and sum runs in the order written here, every zero test is exact and
-// the only tolerances are the ones the caller passes in.
+// the only tolerances are the ones the caller passes in. The routines report their
+// progress (numeric/Progress.h) from their outer loops and stop with TaskCancelled
+// when the person gives up.
 
 // Upper Hessenberg form of the square matrix a by Householder similarity
 // transformations. For each column k = 1 .. n - 2 that has a nonzero entry below its

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "core/ResultsLog.h"
 #include "core/TaskRun.h"
 #include "numeric/FloatingPointFaults.h"
+#include "numeric/Progress.h"
 
 namespace mxb {
 
@@ -79,18 +81,6 @@ std::optional<EigenParameters> ReadEigenParameters(Core& core) {
   if (!shift) return std::nullopt;
   p.additionalShift = *shift;
   return p;
-}
-
-// The arithmetic of one phase under the floating-point watch. Running out of
-// memory propagates: nothing has changed yet, and the dispatcher tells the person.
-template <class F>
-auto Watched(F&& arithmetic, int& faults) -> std::optional<std::invoke_result_t<F&>> {
-  std::optional<std::invoke_result_t<F&>> result;
-  FloatingPointWatch watch;
-  result.emplace(arithmetic());
-  faults = watch.Faults();
-  if (faults != 0) result.reset();
-  return result;
 }
 
 std::string EigenvalueLine(const EigenResult& e, std::int32_t k) {
@@ -259,42 +249,54 @@ void ReportFault(Core& core, int faults) {
 
 }  // namespace
 
-std::optional<EigenvectorSearch> FindEigenvectors(Core& core, const EigenvalueSearch& values,
-                                                  const EigenParameters& parameters, int& faults) {
-  // Each vector starts from numbers seeded afresh from the clock.
-  std::vector<std::uint32_t> seeds;
-  seeds.reserve(static_cast<std::size_t>(values.foundCount));
-  for (std::int32_t k = 1; k <= values.foundCount; ++k) seeds.push_back(core.desktop.ClockSeed());
-  const Matrix& a = core.wb.A();
-  return Watched(
-      [&] {
-        return InverseIteration(a, values, parameters.errorBound, parameters.cycleLimit,
-                                parameters.additionalShift, seeds);
-      },
-      faults);
+EigenvectorSearch FindEigenvectors(const Matrix& a, const EigenvalueSearch& values,
+                                   const EigenParameters& parameters,
+                                   std::span<const std::uint32_t> seeds) {
+  return InverseIteration(a, values, parameters.errorBound, parameters.cycleLimit,
+                          parameters.additionalShift, seeds);
 }
 
 void ComputeEigen(Core& core) {
   const std::optional<EigenParameters> parameters = ReadEigenParameters(core);
   if (!parameters) return;
 
+  // Every start vector is seeded afresh from the clock. The run may find as many
+  // eigenvalues as A has rows, so that many seeds are read now.
   const Matrix& a = core.wb.A();
+  std::vector<std::uint32_t> seeds;
+  seeds.reserve(static_cast<std::size_t>(a.rows()));
+  for (std::int32_t k = 1; k <= a.rows(); ++k) seeds.push_back(core.desktop.ClockSeed());
+
+  // Both phases are one long computation under one floating-point watch, taken on
+  // the thread that computes; it reads A, the parameters and the seeds, nothing else.
+  struct Computed {
+    EigenvalueSearch values;
+    std::optional<EigenvectorSearch> vectors;
+  };
+  std::optional<Computed> computed;
   int faults = 0;
-  std::optional<EigenvalueSearch> values = Watched(
-      [&] {
-        return FindEigenvalues(a, parameters->errorBound, parameters->cycleLimit,
-                               parameters->shiftCriterion);
-      },
-      faults);
-  std::optional<EigenvectorSearch> vectors;
-  if (values && values->foundCount >= 1) {
-    vectors = FindEigenvectors(core, *values, *parameters, faults);
-  }
+  const bool finished = core.desktop.RunLongTask(TaskCaption(Task::Eigen), [&] {
+    FloatingPointWatch watch;
+    Computed run;
+    {
+      const ProgressPhase phase(0.0, 0.8);
+      run.values = FindEigenvalues(a, parameters->errorBound, parameters->cycleLimit,
+                                   parameters->shiftCriterion);
+    }
+    if (run.values.foundCount >= 1) {
+      const ProgressPhase phase(0.8, 1.0);
+      run.vectors = FindEigenvectors(a, run.values, *parameters, seeds);
+    }
+    computed.emplace(std::move(run));
+    faults = watch.Faults();
+  });
+  // A cancelled run leaves everything as it was; the person knows why.
+  if (!finished) return;
   if (faults != 0) {
     ReportFault(core, faults);
     return;
   }
-  Publish(core, *parameters, std::move(*values), std::move(vectors));
+  Publish(core, *parameters, std::move(computed->values), std::move(computed->vectors));
 }
 
 void SetUpEigenvalueFrame(Core& core) {

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <optional>
+#include <cstdint>
+#include <span>
 
 #include "core/Core.h"
 #include "numeric/Eigen.h"
@@ -17,11 +18,13 @@ namespace mxb {
 // line and a message box, and the earlier eigen results stay as they were.
 void ComputeEigen(Core& core);
 
-// The eigenvector phase of a run: one clock seed per eigenvalue found, then inverse
-// iteration on A with the run's parameters, under the floating-point watch. Changes
-// nothing; empty when the arithmetic faulted, with the FE_* bits in `faults`.
-std::optional<EigenvectorSearch> FindEigenvectors(Core& core, const EigenvalueSearch& values,
-                                                  const EigenParameters& parameters, int& faults);
+// The eigenvector phase of a run on A with the run's parameters: inverse iteration
+// for every eigenvalue found, the start vector of eigenvalue k drawn from seeds[k - 1].
+// The seeds are read from the clock before the run, since the run's arithmetic may go
+// on on a worker thread and asks the desktop nothing. Pure: changes nothing.
+EigenvectorSearch FindEigenvectors(const Matrix& a, const EigenvalueSearch& values,
+                                   const EigenParameters& parameters,
+                                   std::span<const std::uint32_t> seeds);
 
 // Frame set-ups of the two eigen slots from Workbench::eigen: the eigenvalue grid
 // (found count rows, the "EVL(position)=" labels) and frame 13; the eigenvector grid

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <new>
@@ -360,6 +361,38 @@ TEST_F(EigenTask, AnArithmeticFaultEndsTheRunAndKeepsTheEarlierResult) {
   ExpectUnchanged(before);
   EXPECT_EQ(Grid(FrameId::Eigenvectors).Text(2, 1), cell);
   EXPECT_EQ(desktop.beeps, beeps);
+}
+
+TEST_F(EigenTask, TheRunReportsItsProgressAndCancelledChangesNothing) {
+  SetA(Rows({{1, 0}, {0, 2}}));
+  Run();
+  // A 4 by 4 A: reports from the reduction, the cycles and every vector.
+  SetA(Rows({{2, -1, 0, 1}, {-1, 2, -1, 0}, {0, -1, 2, -1}, {1, 0, -1, 2}}));
+  desktop.progress.clear();
+  desktop.longTasks.clear();
+  Run();
+  ASSERT_EQ(desktop.longTasks, std::vector<std::string>{"Eigen(A)"});
+  const std::vector<double> reports = desktop.progress;
+  ASSERT_GE(reports.size(), 4u);
+  EXPECT_TRUE(std::is_sorted(reports.begin(), reports.end())) << "the bar never goes back";
+  EXPECT_GE(reports.front(), 0.0);
+  EXPECT_LE(reports.back(), 1.0);
+  EXPECT_GT(reports.back(), 0.8) << "the vectors report too";
+
+  // Cancelled at the first report, in the middle and at the last: nothing changes
+  // and nothing is said.
+  for (std::size_t at : {std::size_t{1}, reports.size() / 2, reports.size()}) {
+    SCOPED_TRACE(at);
+    const Snapshot before = Take();
+    const int beeps = desktop.beeps;
+    desktop.progress.clear();
+    desktop.cancelAtReport = at;
+    Run();
+    EXPECT_TRUE(desktop.messages.empty());
+    EXPECT_EQ(Log(), before.lines);
+    EXPECT_EQ(desktop.beeps, beeps);
+    ExpectUnchanged(before);
+  }
 }
 
 TEST_F(EigenTask, RunningOutOfMemoryChangesNothing) {

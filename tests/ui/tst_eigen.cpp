@@ -1,16 +1,23 @@
 #include <QAbstractItemModel>
 #include <QLabel>
 #include <QLineEdit>
+#include <QApplication>
 #include <QListView>
+#include <QProgressDialog>
+#include <QPushButton>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <random>
 #include <vector>
 
 #include "core/Populate.h"
+#include "core/Lifecycle.h"
+#include "core/Publish.h"
 #include "support/ScreenRig.h"
 
 using mxb::FrameId;
@@ -172,6 +179,64 @@ class TestEigen : public QObject {
     QCOMPARE(list->model()->rowCount(), 9);
     QCOMPARE(list->model()->index(0, 0).data().toString(),
              QStringLiteral("NO EIGENVALUES FOUND.  THE REASON MAY BE ONE OF:"));
+  }
+
+  // On the real desktop a long run computes on a worker thread behind a progress
+  // dialog: left alone it publishes, cancelled it changes nothing.
+  void aLongRunShowsProgressAndCanBeCancelled() {
+    mxb::QtDesktop desktop;
+    mxb::Core core(desktop);
+    mxb::Screen screen(core, desktop);
+    mxb::ComputeColumnWidths(core.wb, screen.gridWindows().ReadDefaultColumnWidth());
+    screen.Sync();
+    screen.mainWindow().show();
+    QVERIFY(QTest::qWaitForWindowExposed(&screen.mainWindow()));
+
+    // Order 250 takes two seconds or more, well past the half second before the
+    // dialog appears.
+    const std::int32_t n = 250;
+    std::mt19937_64 random(7);
+    std::uniform_real_distribution<double> value(-1.0, 1.0);
+    mxb::Matrix a(n, n);
+    for (std::int32_t i = 1; i <= n; ++i) {
+      for (std::int32_t j = i; j <= n; ++j) a(j, i) = a(i, j) = value(random);
+    }
+    mxb::PublishMatrix(core, FrameId::A, a, {.showWindow = false});
+    screen.Sync();
+    QPushButton* eigen = qobject_cast<QPushButton*>(screen.mainWindow().control("cmdTask(14)"));
+    QVERIFY(eigen != nullptr);
+
+    auto progressDialog = []() -> QProgressDialog* {
+      for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (auto* d = qobject_cast<QProgressDialog*>(w); d != nullptr && d->isVisible()) return d;
+      }
+      return nullptr;
+    };
+
+    QString label;
+    QTimer::singleShot(700, [&] {
+      if (QProgressDialog* d = progressDialog()) label = d->labelText();
+    });
+    QTest::mouseClick(eigen, Qt::LeftButton);
+    QVERIFY2(label.startsWith(QStringLiteral("Eigen(A)")), qPrintable(label));
+    QVERIFY(core.wb.exists(FrameId::Eigenvalues));
+    QCOMPARE(core.wb.eigen.order, n);
+    const std::size_t lines = core.results.lines.size();
+
+    bool cancelled = false;
+    QTimer::singleShot(700, [&] {
+      if (QProgressDialog* d = progressDialog()) {
+        QTest::mouseClick(d->findChild<QPushButton*>(), Qt::LeftButton);
+        cancelled = true;
+      }
+    });
+    mxb::ResetEigenResults(core);  // so that a run that was not cancelled would show
+    QVERIFY(!core.wb.exists(FrameId::Eigenvalues));
+    QTest::mouseClick(eigen, Qt::LeftButton);
+    QVERIFY(cancelled);
+    QVERIFY2(!core.wb.exists(FrameId::Eigenvalues), "a cancelled run publishes nothing");
+    QCOMPARE(core.results.lines.size(), lines);
+    QCOMPARE(core.wb.eigen.order, 0);
   }
 
   void aCycleLimitOutOfRangeIsRefused() {
