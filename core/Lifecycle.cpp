@@ -11,6 +11,7 @@
 #include "core/NumberText.h"
 #include "core/Populate.h"
 #include "core/Publish.h"
+#include "core/systems/SystemPanel.h"
 
 namespace mxb {
 
@@ -290,6 +291,8 @@ void SetUpFrame(Core& core, FrameId f) {
     case FrameId::Exchanges: SetUpExchangeMapFrame(core); return;
     case FrameId::Eigenvalues: SetUpEigenvalueFrame(core); return;
     case FrameId::Eigenvectors: SetUpEigenvectorFrame(core); return;
+    case FrameId::System: SetUpSystemFrame(core); return;
+    case FrameId::Solution: SetUpSolutionFrame(core); return;
     default: SetUpResultFrame(core, f); return;
   }
 }
