@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "core/tasks/Determinant.h"
+#include "core/tasks/Eigen.h"
 #include "core/NumberText.h"
 #include "core/Populate.h"
 #include "core/Publish.h"
@@ -288,6 +289,8 @@ void SetUpFrame(Core& core, FrameId f) {
     case FrameId::B: SetUpMatrixBFrame(core); return;
     case FrameId::Created: SetUpCreatedFrame(core); return;
     case FrameId::Exchanges: SetUpExchangeMapFrame(core); return;
+    case FrameId::Eigenvalues: SetUpEigenvalueFrame(core); return;
+    case FrameId::Eigenvectors: SetUpEigenvectorFrame(core); return;
     case FrameId::System: SetUpSystemFrame(core); return;
     case FrameId::Solution: SetUpSolutionFrame(core); return;
     default: SetUpResultFrame(core, f); return;
