@@ -1,0 +1,265 @@
+#include "numeric/EigenKernels.h"
+
+#include <omp.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cfenv>
+#include <cstring>
+
+// The vector type below is only ever passed between inlined functions.
+#pragma GCC diagnostic ignored "-Wpsabi"
+
+namespace mxb::eigenkernels {
+
+namespace {
+
+// Four doubles; the lanes are four different entries, never parts of one sum.
+typedef double V4 __attribute__((vector_size(32)));
+
+#define MXB_INLINE inline __attribute__((always_inline))
+
+MXB_INLINE V4 Load(const double* p) {
+  V4 v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+
+MXB_INLINE void Store(double* p, V4 v) { std::memcpy(p, &v, sizeof v); }
+
+MXB_INLINE V4 Splat(double x) { return V4{x, x, x, x}; }
+
+// The product is cut into items of kRowBlock rows by one strip of kStrip (or 4)
+// columns; an item runs through k in blocks of kDepth, packing its strip of b for
+// each block so that it stays in the first-level cache while the rows pass.
+constexpr std::int32_t kStrip = 8;
+constexpr std::int32_t kDepth = 256;
+constexpr std::int32_t kRowBlock = 32;
+
+struct ProductJob {
+  std::int32_t m, n, k;
+  const double* a;
+  std::ptrdiff_t lda;
+  const double* b;
+  std::ptrdiff_t ldb;
+  double* c;
+  std::ptrdiff_t ldc;
+  std::int32_t wideStrips;  // strips of 8 columns
+  bool narrowStrip;         // one strip of 4 after them
+  std::int32_t strips;      // wide + narrow + (1 when scalar columns are left)
+  std::int32_t rowBlocks;
+  std::atomic<std::int32_t> next{0};
+};
+
+// Rows r = 0 .. R - 1 of a tile W columns wide (W = 8 or 4), over kc steps of l.
+// The first block starts every sum at 0.0, later blocks go on from what c holds.
+template <int R, int W>
+MXB_INLINE void Tile(std::int32_t kc, bool first, const double* a, std::ptrdiff_t lda,
+                     const double* bp, double* c, std::ptrdiff_t ldc) {
+  constexpr int V = W / 4;
+  V4 acc[R][V];
+#pragma GCC unroll 4
+  for (int r = 0; r < R; ++r) {
+#pragma GCC unroll 2
+    for (int v = 0; v < V; ++v) acc[r][v] = first ? Splat(0.0) : Load(c + r * ldc + 4 * v);
+  }
+  for (std::int32_t l = 0; l < kc; ++l) {
+    V4 bv[V];
+#pragma GCC unroll 2
+    for (int v = 0; v < V; ++v) bv[v] = Load(bp + static_cast<std::ptrdiff_t>(l) * W + 4 * v);
+#pragma GCC unroll 4
+    for (int r = 0; r < R; ++r) {
+      const V4 av = Splat(a[r * lda + l]);
+#pragma GCC unroll 2
+      for (int v = 0; v < V; ++v) {
+        const V4 product = av * bv[v];
+        acc[r][v] = acc[r][v] + product;
+      }
+    }
+  }
+#pragma GCC unroll 4
+  for (int r = 0; r < R; ++r) {
+#pragma GCC unroll 2
+    for (int v = 0; v < V; ++v) Store(c + r * ldc + 4 * v, acc[r][v]);
+  }
+}
+
+template <int W>
+MXB_INLINE void Strip(const ProductJob& job, std::int32_t j0, std::int32_t i0, std::int32_t i1,
+                      double* pack) {
+  for (std::int32_t l0 = 0; l0 < job.k; l0 += kDepth) {
+    const std::int32_t kc = std::min(kDepth, job.k - l0);
+    for (std::int32_t l = 0; l < kc; ++l) {
+      std::memcpy(pack + static_cast<std::ptrdiff_t>(l) * W,
+                  job.b + (l0 + l) * job.ldb + j0, sizeof(double) * W);
+    }
+    const bool first = l0 == 0;
+    std::int32_t i = i0;
+    for (; i + 4 <= i1; i += 4) {
+      Tile<4, W>(kc, first, job.a + i * job.lda + l0, job.lda, pack, job.c + i * job.ldc + j0,
+                 job.ldc);
+    }
+    for (; i < i1; ++i) {
+      Tile<1, W>(kc, first, job.a + i * job.lda + l0, job.lda, pack, job.c + i * job.ldc + j0,
+                 job.ldc);
+    }
+  }
+}
+
+// The last one to three columns, one entry at a time.
+MXB_INLINE void ScalarColumns(const ProductJob& job, std::int32_t j0, std::int32_t i0,
+                              std::int32_t i1) {
+  for (std::int32_t i = i0; i < i1; ++i) {
+    const double* a = job.a + i * job.lda;
+    for (std::int32_t j = j0; j < job.n; ++j) {
+      double sum = 0.0;
+      for (std::int32_t l = 0; l < job.k; ++l) sum = sum + a[l] * job.b[l * job.ldb + j];
+      job.c[i * job.ldc + j] = sum;
+    }
+  }
+}
+
+MXB_INLINE void RunItems(ProductJob& job) {
+  alignas(64) double pack[kDepth * kStrip];
+  const std::int32_t items = job.strips * job.rowBlocks;
+  for (;;) {
+    const std::int32_t item = job.next.fetch_add(1, std::memory_order_relaxed);
+    if (item >= items) return;
+    const std::int32_t s = item / job.rowBlocks;
+    const std::int32_t i0 = (item % job.rowBlocks) * kRowBlock;
+    const std::int32_t i1 = std::min(job.m, i0 + kRowBlock);
+    if (s < job.wideStrips) {
+      Strip<8>(job, s * kStrip, i0, i1, pack);
+    } else if (s == job.wideStrips && job.narrowStrip) {
+      Strip<4>(job, s * kStrip, i0, i1, pack);
+    } else {
+      ScalarColumns(job, job.wideStrips * kStrip + (job.narrowStrip ? 4 : 0), i0, i1);
+    }
+  }
+}
+
+MXB_INLINE void AddScaledBody(double* __restrict y, const double* __restrict x, double s,
+                              std::ptrdiff_t count) {
+  for (std::ptrdiff_t i = 0; i < count; ++i) y[i] = y[i] + s * x[i];
+}
+
+MXB_INLINE void SubtractScaledBody(double* __restrict y, const double* __restrict x, double s,
+                                   std::ptrdiff_t count) {
+  for (std::ptrdiff_t i = 0; i < count; ++i) y[i] = y[i] - s * x[i];
+}
+
+// The same loops compiled twice: for the baseline processor and with AVX2 (never
+// "fma": a fused multiply-add would round once where the plain loop rounds twice).
+__attribute__((target("avx2"))) void RunItemsAvx2(ProductJob& job) { RunItems(job); }
+void RunItemsBaseline(ProductJob& job) { RunItems(job); }
+
+__attribute__((target("avx2"))) void AddScaledAvx2(double* y, const double* x, double s,
+                                                   std::ptrdiff_t count) {
+  AddScaledBody(y, x, s, count);
+}
+void AddScaledBaseline(double* y, const double* x, double s, std::ptrdiff_t count) {
+  AddScaledBody(y, x, s, count);
+}
+__attribute__((target("avx2"))) void SubtractScaledAvx2(double* y, const double* x, double s,
+                                                        std::ptrdiff_t count) {
+  SubtractScaledBody(y, x, s, count);
+}
+void SubtractScaledBaseline(double* y, const double* x, double s, std::ptrdiff_t count) {
+  SubtractScaledBody(y, x, s, count);
+}
+
+bool HasAvx2() {
+  static const bool has = __builtin_cpu_supports("avx2");
+  return has;
+}
+
+std::atomic<bool> forceBaseline{false};
+
+bool UseAvx2() { return HasAvx2() && !forceBaseline.load(std::memory_order_relaxed); }
+
+// Below this many multiply-adds a team costs more than it saves (measured on a shared
+// 15-core machine; see docs/PERFORMANCE.md), and each thread should get at least
+// about as much again.
+constexpr double kTeamWork = 4.0e5;
+
+}  // namespace
+
+void OrderedProduct(std::int32_t m, std::int32_t n, std::int32_t k, const double* a,
+                    std::ptrdiff_t lda, const double* b, std::ptrdiff_t ldb, double* c,
+                    std::ptrdiff_t ldc, int threads) {
+  if (m <= 0 || n <= 0) return;
+  if (k <= 0) {
+    for (std::int32_t i = 0; i < m; ++i) std::fill(c + i * ldc, c + i * ldc + n, 0.0);
+    return;
+  }
+  ProductJob job{};
+  job.m = m;
+  job.n = n;
+  job.k = k;
+  job.a = a;
+  job.lda = lda;
+  job.b = b;
+  job.ldb = ldb;
+  job.c = c;
+  job.ldc = ldc;
+  job.wideStrips = n / kStrip;
+  job.narrowStrip = n % kStrip >= 4;
+  job.strips = job.wideStrips + (job.narrowStrip ? 1 : 0) + (n % 4 != 0 ? 1 : 0);
+  job.rowBlocks = (m + kRowBlock - 1) / kRowBlock;
+  const bool avx2 = UseAvx2();
+  auto body = [&job, avx2](int, int) {
+    if (avx2) {
+      RunItemsAvx2(job);
+    } else {
+      RunItemsBaseline(job);
+    }
+  };
+  RunTeam(std::min(threads, job.strips * job.rowBlocks), body);
+}
+
+void AddScaled(double* y, const double* x, double s, std::ptrdiff_t count) {
+  if (UseAvx2()) {
+    AddScaledAvx2(y, x, s, count);
+  } else {
+    AddScaledBaseline(y, x, s, count);
+  }
+}
+
+void SubtractScaled(double* y, const double* x, double s, std::ptrdiff_t count) {
+  if (UseAvx2()) {
+    SubtractScaledAvx2(y, x, s, count);
+  } else {
+    SubtractScaledBaseline(y, x, s, count);
+  }
+}
+
+int ThreadsFor(double work) {
+  if (omp_in_parallel()) return 1;
+  if (work < 2.0 * kTeamWork) return 1;
+  const double most = work / kTeamWork;
+  return std::max(1, std::min(omp_get_max_threads(), static_cast<int>(most)));
+}
+
+void RunTeam(int threads, void (*body)(void* context, int t, int count), void* context) {
+  if (threads <= 1 || omp_in_parallel()) {
+    body(context, 0, 1);
+    return;
+  }
+  int raised = 0;
+#pragma omp parallel num_threads(threads) reduction(| : raised)
+  {
+    const int t = omp_get_thread_num();
+    // A pooled thread keeps the flags of whatever it ran before; only what it
+    // raises for this body counts.
+    if (t != 0) std::feclearexcept(FE_ALL_EXCEPT);
+    body(context, t, omp_get_num_threads());
+    if (t != 0) raised |= std::fetestexcept(FE_ALL_EXCEPT);
+  }
+  if (raised != 0) std::feraiseexcept(raised);
+}
+
+const char* KernelName() { return UseAvx2() ? "avx2" : "sse2"; }
+
+void ForceBaseline(bool on) { forceBaseline.store(on, std::memory_order_relaxed); }
+
+}  // namespace mxb::eigenkernels
