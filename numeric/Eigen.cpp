@@ -99,6 +99,8 @@ class Cycles {
         columns_(static_cast<std::size_t>(w_.rows()) * w_.rows()),
         s1_(w_.rows()),
         s2_(w_.rows(), w_.rows()),
+        takers_(static_cast<std::size_t>(w_.rows())),
+        ratios_(static_cast<std::size_t>(w_.rows())),
         qn_(w_.rows(), w_.rows()),
         r_(w_.rows(), w_.rows()),
         oldDiagonal_(w_.rows()),
@@ -226,13 +228,35 @@ class Cycles {
       const std::int32_t d = i < n ? i + 1 : n;
       double* qi = Column(i);
       for (std::int32_t l = 1; l <= d; ++l) qi[l - 1] = w_(l, i);
+      // The columns that take part, four at a time: every entry still subtracts
+      // them in the order of j.
+      std::int32_t taking = 0;
       for (std::int32_t j = 1; j <= i - 1; ++j) {
         const double s1 = s1_(j);
         const double s2 = s2_(j, i);
         if (s1 != 0.0 && s2 != 0.0) {
           const double ratio = s2 / s1;
-          eigenkernels::SubtractScaled(qi, Column(j), ratio, j + 1);
+          takers_[static_cast<std::size_t>(taking)] = j;
+          ratios_[static_cast<std::size_t>(taking)] = ratio;
+          ++taking;
         }
+      }
+      std::int32_t t = 0;
+      for (; t + 4 <= taking; t += 4) {
+        const std::int32_t* j = &takers_[static_cast<std::size_t>(t)];
+        const double* ratio = &ratios_[static_cast<std::size_t>(t)];
+        const double* x[4] = {Column(j[0]), Column(j[1]), Column(j[2]), Column(j[3])};
+        // Rows 1 .. j[0] + 1 take all four; the rows below the shorter columns
+        // take the longer ones only, still in order.
+        eigenkernels::SubtractScaled4(qi, x, ratio, j[0] + 1);
+        for (int u = 1; u < 4; ++u) {
+          eigenkernels::SubtractScaled(qi + (j[0] + 1), x[u] + (j[0] + 1), ratio[u],
+                                       j[u] - j[0]);
+        }
+      }
+      for (; t < taking; ++t) {
+        const std::int32_t j = takers_[static_cast<std::size_t>(t)];
+        eigenkernels::SubtractScaled(qi, Column(j), ratios_[static_cast<std::size_t>(t)], j + 1);
       }
       for (std::int32_t j = 1; j <= i - 1; ++j) {
         const double s1 = s1_(j);
@@ -249,9 +273,13 @@ class Cycles {
         s1_(i) = squares;
         double* s2 = &s2_(i, i + 1);
         std::fill(s2, s2 + (n - i), 0.0);
-        for (std::int32_t l = 1; l <= i + 1; ++l) {
-          eigenkernels::AddScaled(s2, &w_(l, i + 1), qi[l - 1], n - i);
+        std::int32_t l = 1;
+        for (; l + 3 <= i + 1; l += 4) {
+          const double* x[4] = {&w_(l, i + 1), &w_(l + 1, i + 1), &w_(l + 2, i + 1),
+                                &w_(l + 3, i + 1)};
+          eigenkernels::AddScaled4(s2, x, qi + (l - 1), n - i);
         }
+        for (; l <= i + 1; ++l) eigenkernels::AddScaled(s2, &w_(l, i + 1), qi[l - 1], n - i);
       }
     }
   }
@@ -265,9 +293,24 @@ class Cycles {
       const std::int32_t first = std::max(i - 1, 1);
       double* out = &w_(i, first);
       std::fill(out, out + (n - first + 1), 0.0);
-      for (std::int32_t l = i; l <= n; ++l) {
-        const std::int32_t from = std::max(l - 1, first);
-        eigenkernels::AddScaled(&w_(i, from), &qn_(l, from), r_(i, l), n - from + 1);
+      auto from = [first](std::int32_t l) { return std::max(l - 1, first); };
+      std::int32_t l = i;
+      for (; l + 3 <= n; l += 4) {
+        // Entries before from(l + 3) take only the first of the four terms that
+        // reach them; the rest take all four, in order.
+        const std::int32_t common = from(l + 3);
+        for (std::int32_t u = 0; u < 3; ++u) {
+          const std::int32_t f = from(l + u);
+          eigenkernels::AddScaled(&w_(i, f), &qn_(l + u, f), r_(i, l + u), common - f);
+        }
+        const double* x[4] = {&qn_(l, common), &qn_(l + 1, common), &qn_(l + 2, common),
+                              &qn_(l + 3, common)};
+        const double s[4] = {r_(i, l), r_(i, l + 1), r_(i, l + 2), r_(i, l + 3)};
+        eigenkernels::AddScaled4(&w_(i, common), x, s, n - common + 1);
+      }
+      for (; l <= n; ++l) {
+        const std::int32_t f = from(l);
+        eigenkernels::AddScaled(&w_(i, f), &qn_(l, f), r_(i, l), n - f + 1);
       }
     };
     const double work = static_cast<double>(n) * n * n / 6.0;
@@ -287,6 +330,8 @@ class Cycles {
   std::vector<double> columns_;  // Q by columns
   List<double> s1_;
   Matrix s2_;  // s2(j, i) for j < i
+  std::vector<std::int32_t> takers_;  // the columns one column subtracts, in order
+  std::vector<double> ratios_;
   Matrix qn_;
   Matrix r_;
   List<double> oldDiagonal_;
@@ -322,10 +367,6 @@ bool FactorShifted(Matrix& w, List<std::int32_t>& permutation) {
   }
   return w(n, n) != 0.0;
 }
-
-// Below this many multiply-adds per factorisation the eigenvalues are refined one
-// after the other on the calling thread.
-constexpr double kRefineAlone = 2.0e5;
 
 // What one thread needs to refine an eigenvalue; allocated before any team starts.
 struct VectorScratch {
@@ -483,7 +524,7 @@ EigenvectorSearch InverseIteration(const Matrix& a, const EigenvalueSearch& foun
   // refined at once when they are large enough to pay for a team.
   const double work = static_cast<double>(n) * n * n / 3.0;
   const int threads = std::min(count, eigenkernels::ThreadsFor(work * count));
-  if (threads <= 1 || work < kRefineAlone) {
+  if (threads <= 1) {
     VectorScratch scratch(n);
     for (std::int32_t k = 1; k <= count; ++k) job.Refine(k, scratch, true);
   } else {

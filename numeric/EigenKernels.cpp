@@ -148,6 +148,43 @@ MXB_INLINE void SubtractScaledBody(double* __restrict y, const double* __restric
   for (std::ptrdiff_t i = 0; i < count; ++i) y[i] = y[i] - s * x[i];
 }
 
+// Four terms per entry in one pass, in the order s0 x0, s1 x1, s2 x2, s3 x3.
+MXB_INLINE void AddScaled4Body(double* __restrict y, const double* const* x, const double* s,
+                               std::ptrdiff_t count) {
+  const double* __restrict x0 = x[0];
+  const double* __restrict x1 = x[1];
+  const double* __restrict x2 = x[2];
+  const double* __restrict x3 = x[3];
+  const double s0 = s[0];
+  const double s1 = s[1];
+  const double s2 = s[2];
+  const double s3 = s[3];
+  for (std::ptrdiff_t i = 0; i < count; ++i) {
+    double e = y[i] + s0 * x0[i];
+    e = e + s1 * x1[i];
+    e = e + s2 * x2[i];
+    y[i] = e + s3 * x3[i];
+  }
+}
+
+MXB_INLINE void SubtractScaled4Body(double* __restrict y, const double* const* x,
+                                    const double* s, std::ptrdiff_t count) {
+  const double* __restrict x0 = x[0];
+  const double* __restrict x1 = x[1];
+  const double* __restrict x2 = x[2];
+  const double* __restrict x3 = x[3];
+  const double s0 = s[0];
+  const double s1 = s[1];
+  const double s2 = s[2];
+  const double s3 = s[3];
+  for (std::ptrdiff_t i = 0; i < count; ++i) {
+    double e = y[i] - s0 * x0[i];
+    e = e - s1 * x1[i];
+    e = e - s2 * x2[i];
+    y[i] = e - s3 * x3[i];
+  }
+}
+
 // The same loops compiled twice: for the baseline processor and with AVX2 (never
 // "fma": a fused multiply-add would round once where the plain loop rounds twice).
 __attribute__((target("avx2"))) void RunItemsAvx2(ProductJob& job) { RunItems(job); }
@@ -168,19 +205,41 @@ void SubtractScaledBaseline(double* y, const double* x, double s, std::ptrdiff_t
   SubtractScaledBody(y, x, s, count);
 }
 
+__attribute__((target("avx2"))) void AddScaled4Avx2(double* y, const double* const* x,
+                                                    const double* s, std::ptrdiff_t count) {
+  AddScaled4Body(y, x, s, count);
+}
+void AddScaled4Baseline(double* y, const double* const* x, const double* s,
+                        std::ptrdiff_t count) {
+  AddScaled4Body(y, x, s, count);
+}
+__attribute__((target("avx2"))) void SubtractScaled4Avx2(double* y, const double* const* x,
+                                                         const double* s, std::ptrdiff_t count) {
+  SubtractScaled4Body(y, x, s, count);
+}
+void SubtractScaled4Baseline(double* y, const double* const* x, const double* s,
+                             std::ptrdiff_t count) {
+  SubtractScaled4Body(y, x, s, count);
+}
+
 bool HasAvx2() {
   static const bool has = __builtin_cpu_supports("avx2");
   return has;
 }
 
 std::atomic<bool> forceBaseline{false};
+std::atomic<bool> adaptTeams{true};
+std::atomic<bool> teamsForAnySize{false};
 
 bool UseAvx2() { return HasAvx2() && !forceBaseline.load(std::memory_order_relaxed); }
 
-// Below this many multiply-adds a team costs more than it saves (measured on a shared
-// 15-core machine; see docs/PERFORMANCE.md), and each thread should get at least
-// about as much again.
-constexpr double kTeamWork = 4.0e5;
+// Teams start at this many multiply-adds in one piece of work (the products of a
+// reduction step at order 400), and each member should get kThreadWork of them. On
+// the shared machine the figures in docs/PERFORMANCE.md come from, smaller teams cost
+// more than they save: the library's waiting threads spin between the pieces and
+// take the cores the calling thread needs.
+constexpr double kTeamWork = 6.4e7;
+constexpr double kThreadWork = 4.0e6;
 
 }  // namespace
 
@@ -233,10 +292,28 @@ void SubtractScaled(double* y, const double* x, double s, std::ptrdiff_t count) 
   }
 }
 
+void AddScaled4(double* y, const double* const x[4], const double s[4], std::ptrdiff_t count) {
+  if (UseAvx2()) {
+    AddScaled4Avx2(y, x, s, count);
+  } else {
+    AddScaled4Baseline(y, x, s, count);
+  }
+}
+
+void SubtractScaled4(double* y, const double* const x[4], const double s[4],
+                     std::ptrdiff_t count) {
+  if (UseAvx2()) {
+    SubtractScaled4Avx2(y, x, s, count);
+  } else {
+    SubtractScaled4Baseline(y, x, s, count);
+  }
+}
+
 int ThreadsFor(double work) {
   if (omp_in_parallel()) return 1;
-  if (work < 2.0 * kTeamWork) return 1;
-  const double most = work / kTeamWork;
+  if (teamsForAnySize.load(std::memory_order_relaxed)) return work > 0.0 ? omp_get_max_threads() : 1;
+  if (work < kTeamWork) return 1;
+  const double most = work / kThreadWork;
   return std::max(1, std::min(omp_get_max_threads(), static_cast<int>(most)));
 }
 
@@ -245,6 +322,10 @@ void RunTeam(int threads, void (*body)(void* context, int t, int count), void* c
     body(context, 0, 1);
     return;
   }
+  // On a machine that others share, a team of every core waits at each join for
+  // threads the system has put aside, and its spinning members keep the others from
+  // running: the library sizes each team by the cores the load leaves free.
+  omp_set_dynamic(adaptTeams.load(std::memory_order_relaxed) ? 1 : 0);
   int raised = 0;
 #pragma omp parallel num_threads(threads) reduction(| : raised)
   {
@@ -261,5 +342,9 @@ void RunTeam(int threads, void (*body)(void* context, int t, int count), void* c
 const char* KernelName() { return UseAvx2() ? "avx2" : "sse2"; }
 
 void ForceBaseline(bool on) { forceBaseline.store(on, std::memory_order_relaxed); }
+
+void AdaptTeamsToLoad(bool on) { adaptTeams.store(on, std::memory_order_relaxed); }
+
+void TeamsForAnySize(bool on) { teamsForAnySize.store(on, std::memory_order_relaxed); }
 
 }  // namespace mxb::eigenkernels

@@ -23,6 +23,10 @@ void OrderedProduct(std::int32_t m, std::int32_t n, std::int32_t k, const double
 void AddScaled(double* y, const double* x, double s, std::ptrdiff_t count);
 // y[i] = y[i] - s * x[i] for i < count.
 void SubtractScaled(double* y, const double* x, double s, std::ptrdiff_t count);
+// Four such steps in their order, s[0] x[0] first, in one pass over y.
+void AddScaled4(double* y, const double* const x[4], const double s[4], std::ptrdiff_t count);
+void SubtractScaled4(double* y, const double* const x[4], const double s[4],
+                     std::ptrdiff_t count);
 
 // How many threads pay for a piece of `work` multiply-adds: 1 below the size where
 // starting a team costs more than it saves, else at most omp_get_max_threads().
@@ -46,5 +50,11 @@ void RunTeam(int threads, F& body) {
 const char* KernelName();
 // For the tests: run the baseline loops even where wider vectors exist.
 void ForceBaseline(bool on);
+// Teams are sized by the cores the machine's load leaves free (the default); off,
+// a team has the threads asked for, which the tests use to pin one, two or all.
+void AdaptTeamsToLoad(bool on);
+// For the tests: teams for every piece of work, however small, so that the split
+// work of the large orders is compared on small ones too.
+void TeamsForAnySize(bool on);
 
 }  // namespace mxb::eigenkernels

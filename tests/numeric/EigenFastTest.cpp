@@ -178,10 +178,15 @@ void ExpectSameRun(const Outcome& fast, const Outcome& ref) {
 // Restores the thread count and the vector loops a case changed.
 class Settings {
  public:
-  Settings() : threads_(omp_get_max_threads()) {}
+  Settings() : threads_(omp_get_max_threads()) {
+    eigenkernels::AdaptTeamsToLoad(false);
+    eigenkernels::TeamsForAnySize(true);
+  }
   ~Settings() {
+    eigenkernels::TeamsForAnySize(false);
     omp_set_num_threads(threads_);
     eigenkernels::ForceBaseline(false);
+    eigenkernels::AdaptTeamsToLoad(true);
   }
 
  private:
