@@ -69,10 +69,10 @@ MXB_INLINE void Tile(std::int32_t kc, bool first, const double* a, std::ptrdiff_
     for (int v = 0; v < V; ++v) bv[v] = Load(bp + static_cast<std::ptrdiff_t>(l) * W + 4 * v);
 #pragma GCC unroll 4
     for (int r = 0; r < R; ++r) {
-      const V4 av = Splat(a[r * lda + l]);
+      const double x = a[r * lda + l];
 #pragma GCC unroll 2
       for (int v = 0; v < V; ++v) {
-        const V4 product = av * bv[v];
+        const V4 product = x * bv[v];
         acc[r][v] = acc[r][v] + product;
       }
     }
