@@ -271,17 +271,50 @@ class Cycles {
       if (i < n) {
         // Rows 1 .. i + 1 are all of the column: s1(i) is the sum just made.
         s1_(i) = squares;
-        double* s2 = &s2_(i, i + 1);
-        std::fill(s2, s2 + (n - i), 0.0);
-        std::int32_t l = 1;
-        for (; l + 3 <= i + 1; l += 4) {
-          const double* x[4] = {&w_(l, i + 1), &w_(l + 1, i + 1), &w_(l + 2, i + 1),
-                                &w_(l + 3, i + 1)};
-          eigenkernels::AddScaled4(s2, x, qi + (l - 1), n - i);
-        }
-        for (; l <= i + 1; ++l) eigenkernels::AddScaled(s2, &w_(l, i + 1), qi[l - 1], n - i);
+        // s2(i, c) now for the columns of this panel; for the columns after it once
+        // the panel is done, all its rows at a time.
+        const std::int32_t panelEnd = PanelEnd(i);
+        AccumulateS2(i, i + 1, panelEnd, 1);
+        if (i == panelEnd) PanelS2(PanelStart(i), panelEnd);
       }
     }
+  }
+
+  // Columns 1 .. n - 1 (those with an s2 row) go in panels of kPanel.
+  static constexpr std::int32_t kPanel = 32;
+  std::int32_t PanelStart(std::int32_t i) const { return (i - 1) / kPanel * kPanel + 1; }
+  std::int32_t PanelEnd(std::int32_t i) const {
+    return std::min(PanelStart(i) + kPanel - 1, n_ - 1);
+  }
+
+  // Adds the terms l = from .. j + 1 of s2(j, c) for c = c0 .. c1, in the order of l.
+  void AccumulateS2(std::int32_t j, std::int32_t c0, std::int32_t c1, std::int32_t from) {
+    if (c1 < c0) return;
+    const double* qj = Column(j);
+    double* s2 = &s2_(j, c0);
+    const std::int32_t count = c1 - c0 + 1;
+    if (from == 1) std::fill(s2, s2 + count, 0.0);
+    std::int32_t l = from;
+    for (; l + 3 <= j + 1; l += 4) {
+      const double* x[4] = {&w_(l, c0), &w_(l + 1, c0), &w_(l + 2, c0), &w_(l + 3, c0)};
+      eigenkernels::AddScaled4(s2, x, qj + (l - 1), count);
+    }
+    for (; l <= j + 1; ++l) eigenkernels::AddScaled(s2, &w_(l, c0), qj[l - 1], count);
+  }
+
+  // s2(j, c) for the panel's rows j = p0 .. p1 and the columns after it: the terms
+  // l = 1 .. p0 + 1, which every row has, as one product (each sum from 0.0, in the
+  // order of l), then each row's remaining terms.
+  void PanelS2(std::int32_t p0, std::int32_t p1) {
+    const std::int32_t n = n_;
+    if (p1 >= n) return;
+    const std::int32_t rows = p1 - p0 + 1;
+    const std::int32_t cols = n - p1;
+    const std::int32_t depth = p0 + 1;
+    eigenkernels::OrderedProduct(
+        rows, cols, depth, Column(p0), n0_, &w_(1, p1 + 1), n0_, &s2_(p0, p1 + 1), n0_,
+        eigenkernels::ThreadsFor(static_cast<double>(rows) * cols * depth));
+    for (std::int32_t j = p0 + 1; j <= p1; ++j) AccumulateS2(j, p1 + 1, n, p0 + 2);
   }
 
   // W = R Qn, written only where a Hessenberg matrix can be nonzero: entry (i, j)
