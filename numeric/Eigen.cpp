@@ -250,8 +250,7 @@ class Cycles {
         // take the longer ones only, still in order.
         eigenkernels::SubtractScaled4(qi, x, ratio, j[0] + 1);
         for (int u = 1; u < 4; ++u) {
-          eigenkernels::SubtractScaled(qi + (j[0] + 1), x[u] + (j[0] + 1), ratio[u],
-                                       j[u] - j[0]);
+          eigenkernels::SubtractScaled(qi + (j[0] + 1), x[u] + (j[0] + 1), ratio[u], j[u] - j[0]);
         }
       }
       for (; t < taking; ++t) {
@@ -362,7 +361,7 @@ class Cycles {
   Matrix w_;
   std::vector<double> columns_;  // Q by columns
   List<double> s1_;
-  Matrix s2_;  // s2(j, i) for j < i
+  Matrix s2_;                         // s2(j, i) for j < i
   std::vector<std::int32_t> takers_;  // the columns one column subtracts, in order
   std::vector<double> ratios_;
   Matrix qn_;
@@ -527,14 +526,20 @@ EigenvalueSearch FindEigenvalues(const Matrix& a, double errorBound, std::int32_
   out.order = a.rows();
   out.eigenvalues = Matrix(out.order, 1);
   out.positions = Matrix(out.order, 1);
-  // The reduction takes n^4 steps and the cycles about n^3 each: for the orders
-  // where it matters, the reduction is most of the time.
+  // The bar is shared by the work each phase has: the reduction about 0.58 n^4
+  // multiply-adds in long products, each cycle about n^3 / 2 in shorter loops that
+  // cost about three times as much per step, up to the cycle limit.
+  const double n = out.order;
+  const double reduction = 0.58 * n * n * n * n;
+  const double cycleWork =
+      1.5 * static_cast<double>(std::max<std::int32_t>(cycleLimit, 1)) * n * n * n;
+  const double split = reduction + cycleWork > 0.0 ? reduction / (reduction + cycleWork) : 0.0;
   Matrix reduced;
   {
-    const ProgressPhase phase(0.0, 0.7);
+    const ProgressPhase phase(0.0, split);
     reduced = ReduceToHessenberg(a);
   }
-  const ProgressPhase phase(0.7, 1.0);
+  const ProgressPhase phase(split, 1.0);
   Cycles cycles(std::move(reduced), out);
   const std::int32_t left = cycles.Run(errorBound, cycleLimit, shiftCriterion);
   out.foundCount = out.order - left;

@@ -90,8 +90,8 @@ MXB_INLINE void Strip(const ProductJob& job, std::int32_t j0, std::int32_t i0, s
   for (std::int32_t l0 = 0; l0 < job.k; l0 += kDepth) {
     const std::int32_t kc = std::min(kDepth, job.k - l0);
     for (std::int32_t l = 0; l < kc; ++l) {
-      std::memcpy(pack + static_cast<std::ptrdiff_t>(l) * W,
-                  job.b + (l0 + l) * job.ldb + j0, sizeof(double) * W);
+      std::memcpy(pack + static_cast<std::ptrdiff_t>(l) * W, job.b + (l0 + l) * job.ldb + j0,
+                  sizeof(double) * W);
     }
     const bool first = l0 == 0;
     std::int32_t i = i0;
@@ -167,8 +167,8 @@ MXB_INLINE void AddScaled4Body(double* __restrict y, const double* const* x, con
   }
 }
 
-MXB_INLINE void SubtractScaled4Body(double* __restrict y, const double* const* x,
-                                    const double* s, std::ptrdiff_t count) {
+MXB_INLINE void SubtractScaled4Body(double* __restrict y, const double* const* x, const double* s,
+                                    std::ptrdiff_t count) {
   const double* __restrict x0 = x[0];
   const double* __restrict x1 = x[1];
   const double* __restrict x2 = x[2];
@@ -209,8 +209,7 @@ __attribute__((target("avx2"))) void AddScaled4Avx2(double* y, const double* con
                                                     const double* s, std::ptrdiff_t count) {
   AddScaled4Body(y, x, s, count);
 }
-void AddScaled4Baseline(double* y, const double* const* x, const double* s,
-                        std::ptrdiff_t count) {
+void AddScaled4Baseline(double* y, const double* const* x, const double* s, std::ptrdiff_t count) {
   AddScaled4Body(y, x, s, count);
 }
 __attribute__((target("avx2"))) void SubtractScaled4Avx2(double* y, const double* const* x,
@@ -300,8 +299,7 @@ void AddScaled4(double* y, const double* const x[4], const double s[4], std::ptr
   }
 }
 
-void SubtractScaled4(double* y, const double* const x[4], const double s[4],
-                     std::ptrdiff_t count) {
+void SubtractScaled4(double* y, const double* const x[4], const double s[4], std::ptrdiff_t count) {
   if (UseAvx2()) {
     SubtractScaled4Avx2(y, x, s, count);
   } else {
@@ -311,7 +309,8 @@ void SubtractScaled4(double* y, const double* const x[4], const double s[4],
 
 int ThreadsFor(double work) {
   if (omp_in_parallel()) return 1;
-  if (teamsForAnySize.load(std::memory_order_relaxed)) return work > 0.0 ? omp_get_max_threads() : 1;
+  if (teamsForAnySize.load(std::memory_order_relaxed))
+    return work > 0.0 ? omp_get_max_threads() : 1;
   if (work < kTeamWork) return 1;
   const double most = work / kThreadWork;
   return std::max(1, std::min(omp_get_max_threads(), static_cast<int>(most)));

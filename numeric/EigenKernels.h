@@ -25,8 +25,7 @@ void AddScaled(double* y, const double* x, double s, std::ptrdiff_t count);
 void SubtractScaled(double* y, const double* x, double s, std::ptrdiff_t count);
 // Four such steps in their order, s[0] x[0] first, in one pass over y.
 void AddScaled4(double* y, const double* const x[4], const double s[4], std::ptrdiff_t count);
-void SubtractScaled4(double* y, const double* const x[4], const double s[4],
-                     std::ptrdiff_t count);
+void SubtractScaled4(double* y, const double* const x[4], const double s[4], std::ptrdiff_t count);
 
 // How many threads pay for a piece of `work` multiply-adds: 1 below the size where
 // starting a team costs more than it saves, else at most omp_get_max_threads().

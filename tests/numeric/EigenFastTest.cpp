@@ -33,12 +33,18 @@ enum class Kind { Random, Symmetric, Integer, Diagonal, BadlyScaled, Overflowing
 
 const char* NameOf(Kind kind) {
   switch (kind) {
-    case Kind::Random: return "Random";
-    case Kind::Symmetric: return "Symmetric";
-    case Kind::Integer: return "Integer";
-    case Kind::Diagonal: return "Diagonal";
-    case Kind::BadlyScaled: return "BadlyScaled";
-    case Kind::Overflowing: return "Overflowing";
+    case Kind::Random:
+      return "Random";
+    case Kind::Symmetric:
+      return "Symmetric";
+    case Kind::Integer:
+      return "Integer";
+    case Kind::Diagonal:
+      return "Diagonal";
+    case Kind::BadlyScaled:
+      return "BadlyScaled";
+    case Kind::Overflowing:
+      return "Overflowing";
   }
   return "";
 }
@@ -82,8 +88,8 @@ Matrix Make(Kind kind, std::int32_t n) {
       for (auto& x : e) x = exponent(random);
       for (std::int32_t i = 1; i <= n; ++i) {
         for (std::int32_t j = 1; j <= n; ++j) {
-          a(i, j) = std::ldexp(value(random), e[static_cast<std::size_t>(i)] -
-                                                  e[static_cast<std::size_t>(j)]);
+          a(i, j) = std::ldexp(value(random),
+                               e[static_cast<std::size_t>(i)] - e[static_cast<std::size_t>(j)]);
         }
       }
       break;
@@ -229,14 +235,14 @@ TEST_P(FastEigen, GivesTheBitsOfThePlainLoops) {
 // where teams start; 257 and 258 bring the reduction's first blocks to 256 and 257
 // rows, around the depth of one block of the product.
 const Case kCases[] = {
-    {Kind::Random, 1},      {Kind::Random, 2},       {Kind::Random, 3},
-    {Kind::Symmetric, 2},   {Kind::Symmetric, 3},    {Kind::Integer, 3},
-    {Kind::Random, 7},      {Kind::Symmetric, 7},    {Kind::Integer, 7},
-    {Kind::Diagonal, 7},    {Kind::BadlyScaled, 7},  {Kind::Overflowing, 7},
-    {Kind::Random, 8},      {Kind::Symmetric, 9},    {Kind::Integer, 9},
-    {Kind::Random, 31},     {Kind::Symmetric, 32},   {Kind::BadlyScaled, 33},
-    {Kind::Integer, 33},    {Kind::Diagonal, 32},    {Kind::Random, 100},
-    {Kind::Symmetric, 100}, {Kind::Integer, 100},    {Kind::Diagonal, 100},
+    {Kind::Random, 1},        {Kind::Random, 2},        {Kind::Random, 3},
+    {Kind::Symmetric, 2},     {Kind::Symmetric, 3},     {Kind::Integer, 3},
+    {Kind::Random, 7},        {Kind::Symmetric, 7},     {Kind::Integer, 7},
+    {Kind::Diagonal, 7},      {Kind::BadlyScaled, 7},   {Kind::Overflowing, 7},
+    {Kind::Random, 8},        {Kind::Symmetric, 9},     {Kind::Integer, 9},
+    {Kind::Random, 31},       {Kind::Symmetric, 32},    {Kind::BadlyScaled, 33},
+    {Kind::Integer, 33},      {Kind::Diagonal, 32},     {Kind::Random, 100},
+    {Kind::Symmetric, 100},   {Kind::Integer, 100},     {Kind::Diagonal, 100},
     {Kind::BadlyScaled, 100}, {Kind::Overflowing, 100}, {Kind::Random, 257},
     {Kind::Symmetric, 258},
 };
@@ -250,7 +256,7 @@ TEST(OrderedProduct, EveryEntryIsTheSumFromTheLeft) {
   const Settings restore;
   std::mt19937_64 random(77);
   std::uniform_real_distribution<double> value(-1.0, 1.0);
-  const std::int32_t shapes[][3] = {{1, 1, 1},  {5, 3, 2},   {4, 8, 1},  {9, 13, 7},
+  const std::int32_t shapes[][3] = {{1, 1, 1},     {5, 3, 2},    {4, 8, 1},   {9, 13, 7},
                                     {33, 12, 300}, {2, 37, 513}, {64, 9, 257}};
   for (const auto& shape : shapes) {
     const std::int32_t m = shape[0];
@@ -273,7 +279,8 @@ TEST(OrderedProduct, EveryEntryIsTheSumFromTheLeft) {
       for (std::int32_t j = 0; j < n; ++j) {
         double sum = 0.0;
         for (std::int32_t l = 0; l < k; ++l) {
-          sum = sum + a[static_cast<std::size_t>(i) * k + l] * b[static_cast<std::size_t>(l) * n + j];
+          sum =
+              sum + a[static_cast<std::size_t>(i) * k + l] * b[static_cast<std::size_t>(l) * n + j];
         }
         expected[static_cast<std::size_t>(i) * n + j] = sum;
       }
@@ -337,8 +344,7 @@ TEST(FastEigenProgress, ReportsFromTheCallerAndStopsWhenCancelled) {
   omp_set_num_threads(2);
   RecordingSink refining(2);
   const ProgressScope scope(&refining);
-  EXPECT_THROW(InverseIteration(a, found, kBound, kLimit, kAdditionalShift, seeds),
-               TaskCancelled);
+  EXPECT_THROW(InverseIteration(a, found, kBound, kLimit, kAdditionalShift, seeds), TaskCancelled);
   EXPECT_FALSE(refining.foreignThread);
 }
 
