@@ -29,9 +29,9 @@ MXB_INLINE void Store(double* p, V4 v) { std::memcpy(p, &v, sizeof v); }
 
 MXB_INLINE V4 Splat(double x) { return V4{x, x, x, x}; }
 
-// The product is cut into items of kRowBlock rows by one strip of kStrip (or 4)
-// columns; an item runs through k in blocks of kDepth, packing its strip of b for
-// each block so that it stays in the first-level cache while the rows pass.
+// The product is cut into items of kRowBlock rows; an item runs through k in blocks
+// of kDepth and through the columns in strips of kStrip (or 4), packing each strip of
+// b for the block so that it stays in the first-level cache while the rows pass.
 constexpr std::int32_t kStrip = 8;
 constexpr std::int32_t kDepth = 256;
 constexpr std::int32_t kRowBlock = 32;
@@ -46,7 +46,6 @@ struct ProductJob {
   std::ptrdiff_t ldc;
   std::int32_t wideStrips;  // strips of 8 columns
   bool narrowStrip;         // one strip of 4 after them
-  std::int32_t strips;      // wide + narrow + (1 when scalar columns are left)
   std::int32_t rowBlocks;
   std::atomic<std::int32_t> next{0};
 };
@@ -84,25 +83,23 @@ MXB_INLINE void Tile(std::int32_t kc, bool first, const double* a, std::ptrdiff_
   }
 }
 
+// Strip j0 .. j0 + W - 1 of rows i0 .. i1 - 1 over the steps l0 .. l0 + kc - 1.
 template <int W>
 MXB_INLINE void Strip(const ProductJob& job, std::int32_t j0, std::int32_t i0, std::int32_t i1,
-                      double* pack) {
-  for (std::int32_t l0 = 0; l0 < job.k; l0 += kDepth) {
-    const std::int32_t kc = std::min(kDepth, job.k - l0);
-    for (std::int32_t l = 0; l < kc; ++l) {
-      std::memcpy(pack + static_cast<std::ptrdiff_t>(l) * W, job.b + (l0 + l) * job.ldb + j0,
-                  sizeof(double) * W);
-    }
-    const bool first = l0 == 0;
-    std::int32_t i = i0;
-    for (; i + 4 <= i1; i += 4) {
-      Tile<4, W>(kc, first, job.a + i * job.lda + l0, job.lda, pack, job.c + i * job.ldc + j0,
-                 job.ldc);
-    }
-    for (; i < i1; ++i) {
-      Tile<1, W>(kc, first, job.a + i * job.lda + l0, job.lda, pack, job.c + i * job.ldc + j0,
-                 job.ldc);
-    }
+                      std::int32_t l0, std::int32_t kc, double* pack) {
+  for (std::int32_t l = 0; l < kc; ++l) {
+    std::memcpy(pack + static_cast<std::ptrdiff_t>(l) * W, job.b + (l0 + l) * job.ldb + j0,
+                sizeof(double) * W);
+  }
+  const bool first = l0 == 0;
+  std::int32_t i = i0;
+  for (; i + 4 <= i1; i += 4) {
+    Tile<4, W>(kc, first, job.a + i * job.lda + l0, job.lda, pack, job.c + i * job.ldc + j0,
+               job.ldc);
+  }
+  for (; i < i1; ++i) {
+    Tile<1, W>(kc, first, job.a + i * job.lda + l0, job.lda, pack, job.c + i * job.ldc + j0,
+               job.ldc);
   }
 }
 
@@ -119,22 +116,24 @@ MXB_INLINE void ScalarColumns(const ProductJob& job, std::int32_t j0, std::int32
   }
 }
 
+// An item is a block of rows across all columns: its rows of a stay in the cache
+// while the strips of b pass, a block of steps at a time (in order, so every entry
+// still takes its terms from the left).
 MXB_INLINE void RunItems(ProductJob& job) {
   alignas(64) double pack[kDepth * kStrip];
-  const std::int32_t items = job.strips * job.rowBlocks;
   for (;;) {
     const std::int32_t item = job.next.fetch_add(1, std::memory_order_relaxed);
-    if (item >= items) return;
-    const std::int32_t s = item / job.rowBlocks;
-    const std::int32_t i0 = (item % job.rowBlocks) * kRowBlock;
+    if (item >= job.rowBlocks) return;
+    const std::int32_t i0 = item * kRowBlock;
     const std::int32_t i1 = std::min(job.m, i0 + kRowBlock);
-    if (s < job.wideStrips) {
-      Strip<8>(job, s * kStrip, i0, i1, pack);
-    } else if (s == job.wideStrips && job.narrowStrip) {
-      Strip<4>(job, s * kStrip, i0, i1, pack);
-    } else {
-      ScalarColumns(job, job.wideStrips * kStrip + (job.narrowStrip ? 4 : 0), i0, i1);
+    for (std::int32_t l0 = 0; l0 < job.k; l0 += kDepth) {
+      const std::int32_t kc = std::min(kDepth, job.k - l0);
+      for (std::int32_t s = 0; s < job.wideStrips; ++s) {
+        Strip<8>(job, s * kStrip, i0, i1, l0, kc, pack);
+      }
+      if (job.narrowStrip) Strip<4>(job, job.wideStrips * kStrip, i0, i1, l0, kc, pack);
     }
+    ScalarColumns(job, job.wideStrips * kStrip + (job.narrowStrip ? 4 : 0), i0, i1);
   }
 }
 
@@ -262,7 +261,6 @@ void OrderedProduct(std::int32_t m, std::int32_t n, std::int32_t k, const double
   job.ldc = ldc;
   job.wideStrips = n / kStrip;
   job.narrowStrip = n % kStrip >= 4;
-  job.strips = job.wideStrips + (job.narrowStrip ? 1 : 0) + (n % 4 != 0 ? 1 : 0);
   job.rowBlocks = (m + kRowBlock - 1) / kRowBlock;
   const bool avx2 = UseAvx2();
   auto body = [&job, avx2](int, int) {
@@ -272,7 +270,7 @@ void OrderedProduct(std::int32_t m, std::int32_t n, std::int32_t k, const double
       RunItemsBaseline(job);
     }
   };
-  RunTeam(std::min(threads, job.strips * job.rowBlocks), body);
+  RunTeam(std::min(threads, job.rowBlocks), body);
 }
 
 void AddScaled(double* y, const double* x, double s, std::ptrdiff_t count) {
