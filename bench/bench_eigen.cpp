@@ -111,6 +111,11 @@ BENCHMARK(BM_ReduceToHessenberg)
     ->ArgNames({"n", "threads"})
     ->ArgsProduct({{20, 50, 100, 200, 300}, {1, 0}})
     ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReduceToHessenberg)
+    ->ArgNames({"n", "threads"})
+    ->Args({1000, 0})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 void BM_FindEigenvalues(benchmark::State& state) {
   const Matrix a = SymmetricRandom(static_cast<std::int32_t>(state.range(0)));
