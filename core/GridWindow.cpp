@@ -31,7 +31,11 @@ std::string_view HintPrefix(FrameId f) {
 
 bool HasToggleWidth(FrameId f) { return f != FrameId::Exchanges; }
 
-GridWindow::GridWindow(FrameId f, std::uint64_t instanceNumber) : frame(f), instance(instanceNumber) {
+GridWindow::GridWindow(FrameId f, std::uint64_t instanceNumber)
+    : frame(f), instance(instanceNumber), grid(DesignedGrid(f)) {}
+
+GridState GridWindow::DesignedGrid(FrameId f) {
+  GridState grid;
   switch (f) {
     case FrameId::Eigenvectors:
       grid.fixedRows = 2;
@@ -49,6 +53,7 @@ GridWindow::GridWindow(FrameId f, std::uint64_t instanceNumber) : frame(f), inst
     default: break;
   }
   grid.Resize(grid.fixedRows + 1, grid.fixedCols + 1);
+  return grid;
 }
 
 GridWindow& GridWindows::Get(FrameId f) {

@@ -41,6 +41,7 @@ enum class FocusTarget { None, Grid, Editor };
 struct GridWindow {
   // The grid starts as designed: its fixed rows and columns and one empty data cell.
   GridWindow(FrameId f, std::uint64_t instanceNumber);
+  static GridState DesignedGrid(FrameId f);
 
   FrameId frame;
   // Distinguishes a window from the one that replaces it after a reset destroyed it.

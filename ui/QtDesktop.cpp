@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QEventLoop>
 #include <QFileDialog>
 #include <QLocale>
 #include <QMessageBox>
@@ -86,7 +87,9 @@ void QtDesktop::RaiseMainWindow() {
 
 void QtDesktop::ProcessPendingEvents() {
   Sync();
-  QCoreApplication::processEvents();
+  // Paints and window-system events only: a click queued while a task runs must wait
+  // for the task to end, or another handler would run in the middle of this one.
+  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
 std::uint32_t QtDesktop::ClockSeed() {
