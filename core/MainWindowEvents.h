@@ -2,7 +2,6 @@
 
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "core/Core.h"
 
@@ -23,19 +22,11 @@ void SelectOption(ControlSet& controls, std::string_view name, int index);
 // The index of the selected option of the array, or -1 when none is.
 int SelectedOption(const ControlSet& controls, std::string_view name);
 
-// Matrix and LU-factor files.
-void cmdRetrieveA_Click(Core& core);
-void cmdRetrieveB_Click(Core& core);
-void cmdSave_Click(Core& core, int f);
-void cmdSaveLU_Click(Core& core);
-void cmdRetrieveLU_Click(Core& core);
-
 // Printed listings.
 void cmdPrint_Click(Core& core, int f);
 
 // The system of linear equations.
 void cmdCreateSystem_Click(Core& core);
-void cmdRetrieveSystem_Click(Core& core);
 void cmdResetSystem_Click(Core& core);
 void cmdClearSystem_Click(Core& core);
 void cmdSolve_Click(Core& core);
@@ -49,16 +40,11 @@ void OptCreate_Click(Core& core, int index);
 void chkSymmetric_Click(Core& core);
 void txtRowsCreated_Change(Core& core);
 
-// The menus.
-void mnuOpen_Click(Core& core);
-void mnuSave_Click(Core& core);
-void mnuSaveAs_Click(Core& core);
+// The menus. Open, Save and Save Project As are in io/ProjectFile.h, with the
+// dropped files; the matrix and LU-factor files in io/MatrixFiles.h.
 void mnuAssociate_Click(Core& core);
 void mnuPrint_Click(Core& core);
 void mnuHelp_Click(Core& core);
 void mnuAbout_Click(Core& core);
-
-// Files dropped onto the main window, as local paths in the order dropped.
-void FilesDropped(Core& core, const std::vector<std::string>& paths);
 
 }  // namespace mxb

@@ -392,15 +392,20 @@ void WriteLUSection(LineWriter& out, const LUFactors& lu) {
 SystemSection ReadSystemSection(ItemReader& in) {
   SystemSection s;
   MatrixBlock block = ReadMatrixBlock(in);
-  const std::int64_t line = block.line;
-  // At least one equation with one unknown and its right-hand side.
-  if (block.list || block.values.rows() < 1 || block.values.cols() < 2) {
-    Fail("the system of equations should have at least 1 row and 2 columns", line);
+  if (block.list || block.values.empty()) {
+    Fail("the system of equations should be a matrix with at least one entry", block.line);
   }
   s.system = std::move(block.values);
   s.mode = in.Integer("the solution mode");
   if (s.mode < 0 || s.mode > 2) {
     Fail("the solution mode should be 0, 1 or 2, not " + IntegerText(s.mode), in.line());
+  }
+  // By LU factors the system holds only its right-hand sides; otherwise at least one
+  // unknown stands beside them.
+  if (s.mode != 1 && s.system.cols() < 2) {
+    Fail("the system of equations in mode " + IntegerText(s.mode) +
+             " should have at least 2 columns, the unknowns and the right-hand side",
+         block.line);
   }
   if (s.mode == 1) s.lu = ReadLUSection(in);
   return s;

@@ -25,6 +25,8 @@
 #include "core/Lifecycle.h"
 #include "core/MainWindowEvents.h"
 #include "core/ResultsLog.h"
+#include "io/MatrixFiles.h"
+#include "io/ProjectFile.h"
 #include "ui/MainWindowLayout.h"
 
 namespace mxb {
