@@ -23,18 +23,10 @@ int SelectedOption(const ControlSet& controls, std::string_view name) {
 }
 
 // The handlers below belong to features that are not available yet: printed
-// listings, the system of equations, the special matrix's settings, the file
-// association, help and About. The buttons are wired to them already and do nothing
-// until those features arrive.
+// listings, the special matrix's settings, the file association, help and About.
+// The buttons are wired to them already and do nothing until those features arrive.
 
 void cmdPrint_Click(Core&, int) {}
-
-void cmdCreateSystem_Click(Core&) {}
-void cmdResetSystem_Click(Core&) {}
-void cmdClearSystem_Click(Core&) {}
-void cmdSolve_Click(Core&) {}
-void OptSystem_Click(Core&, int) {}
-void txtEquations_Change(Core&) {}
 
 void OptCreate_Click(Core&, int) {}
 void chkSymmetric_Click(Core&) {}

@@ -25,15 +25,8 @@ int SelectedOption(const ControlSet& controls, std::string_view name);
 // Printed listings.
 void cmdPrint_Click(Core& core, int f);
 
-// The system of linear equations.
-void cmdCreateSystem_Click(Core& core);
-void cmdResetSystem_Click(Core& core);
-void cmdClearSystem_Click(Core& core);
-void cmdSolve_Click(Core& core);
-// After the option is selected (SelectOption).
-void OptSystem_Click(Core& core, int index);
-// After the person changed the text of txtEquations.
-void txtEquations_Change(Core& core);
+// The system panel is in core/systems/SystemPanel.h; the matrix, system and
+// LU-factor files in io/MatrixFiles.h.
 
 // The special matrix's settings.
 void OptCreate_Click(Core& core, int index);
@@ -41,7 +34,7 @@ void chkSymmetric_Click(Core& core);
 void txtRowsCreated_Change(Core& core);
 
 // The menus. Open, Save and Save Project As are in io/ProjectFile.h, with the
-// dropped files; the matrix and LU-factor files in io/MatrixFiles.h.
+// dropped files.
 void mnuAssociate_Click(Core& core);
 void mnuPrint_Click(Core& core);
 void mnuHelp_Click(Core& core);

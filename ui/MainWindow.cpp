@@ -25,6 +25,7 @@
 #include "core/Lifecycle.h"
 #include "core/MainWindowEvents.h"
 #include "core/ResultsLog.h"
+#include "core/systems/SystemPanel.h"
 #include "io/MatrixFiles.h"
 #include "io/ProjectFile.h"
 #include "ui/MainWindowLayout.h"
