@@ -1,12 +1,13 @@
 #include "io/MatrixFormat.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <cstring>
 #include <istream>
 #include <limits>
 #include <ostream>
 #include <utility>
+#include <vector>
 
 #include "core/NumberText.h"
 
@@ -101,11 +102,21 @@ std::optional<std::int64_t> ParseInteger(std::string_view s, bool& tooLarge) {
   throw FileFormatError(std::move(what), line);
 }
 
-// A matrix of r by c entries read row by row, after its size has been checked.
+// A matrix of r by c entries read row by row, after its size has been checked. The
+// first entries are gathered before the whole matrix is allocated, so a short file
+// that claims a large matrix is refused without taking that memory first.
 Matrix ReadEntries(ItemReader& in, std::int32_t r, std::int32_t c) {
+  constexpr std::int64_t kGatheredFirst = 4096;
+  const std::int64_t total = static_cast<std::int64_t>(r) * c;
+  std::vector<double> first;
+  first.reserve(static_cast<std::size_t>(std::min(total, kGatheredFirst)));
+  while (static_cast<std::int64_t>(first.size()) < std::min(total, kGatheredFirst)) {
+    first.push_back(in.Number());
+  }
   Matrix m(r, c);
-  for (std::int32_t i = 1; i <= r; ++i) {
-    for (std::int32_t j = 1; j <= c; ++j) m(i, j) = in.Number();
+  std::copy(first.begin(), first.end(), m.data());
+  for (std::int64_t k = static_cast<std::int64_t>(first.size()); k < total; ++k) {
+    m.data()[k] = in.Number();
   }
   return m;
 }

@@ -6,6 +6,9 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <limits>
 #include <random>
 #include <sstream>
@@ -428,6 +431,33 @@ TEST(ProjectFile, RefusesSectionsThatWouldNotFitTogether) {
     const FileFormatError fault = FaultOf(broken, [](std::istream& in) { ReadProject(in); });
     EXPECT_NE(std::string(fault.what()).find(e.said), std::string::npos) << fault.what();
   }
+}
+
+// The fuzz targets start from these; each must be a file the readers take.
+TEST(SeedCorpus, EverySeedIsAValidFile) {
+  const std::filesystem::path corpus =
+      std::filesystem::path(__FILE__).parent_path() / ".." / ".." / "fuzz" / "corpus";
+  int seen = 0;
+  for (const char* kind : {"project", "matrix", "lu"}) {
+    for (const auto& entry : std::filesystem::directory_iterator(corpus / kind)) {
+      std::ifstream file(entry.path(), std::ios::binary);
+      std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+      std::istringstream in(std::string(kind) == "matrix" ? text.substr(1) : text);
+      SCOPED_TRACE(entry.path().string());
+      const std::string k = kind;
+      if (k == "project") {
+        EXPECT_NO_THROW(ReadProject(in));
+      } else if (k == "lu") {
+        EXPECT_NO_THROW(ReadLUFile(in));
+      } else if ((text[0] & 1) != 0) {  // a matrix seed's first byte chooses its reader
+        EXPECT_NO_THROW(ReadSystemFile(in));
+      } else {
+        EXPECT_NO_THROW(ReadMatrixFile(in));
+      }
+      ++seen;
+    }
+  }
+  EXPECT_GE(seen, 3);
 }
 
 }  // namespace

@@ -324,6 +324,8 @@ TEST_F(ProjectFileTest, ProjectsThatDoNotFitIntoMemoryChangeNothing) {
   std::string text = "#TRUE#,#FALSE#,#FALSE#,#FALSE#,#FALSE#,#FALSE#\r\n"
                      "#FALSE#,#FALSE#,#FALSE#,#FALSE#,#FALSE#,#FALSE#\r\n"
                      "#FALSE#,#FALSE#,#FALSE#,#FALSE#,#FALSE#,#FALSE#,#FALSE#,#FALSE#\r\n4096,4096\r\n";
+  // Enough entries that the whole matrix is asked for before the file ends.
+  for (int i = 0; i < 5000; ++i) text += " 1\r\n";
   Write(Path("large.mxb"), text);
   {
     test::FailLargeAllocations noRoom(1 << 20);
