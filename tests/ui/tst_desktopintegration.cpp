@@ -8,7 +8,9 @@
 #include <QImageReader>
 #include <QListWidget>
 #include <QMenuBar>
+#include <QMenu>
 #include <QPointer>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
@@ -19,6 +21,7 @@
 #include "core/Core.h"
 #include "ui/AboutWindow.h"
 #include "ui/HelpWindow.h"
+#include "ui/MainWindow.h"
 #include "ui/QtDesktop.h"
 #include "ui/Screen.h"
 
@@ -227,6 +230,39 @@ class TestDesktopIntegration : public QObject {
     } while (reader.jumpToNextImage());
     for (int wanted : {16, 32, 48}) QVERIFY2(sizes.contains(wanted), qPrintable(QString::number(wanted)));
     QVERIFY(!QIcon(path).availableSizes().isEmpty());
+  }
+
+  void associationFromTheFileMenuWritesTheFilesAndRunsTheTools() {
+    // Everything the association and its tools write goes into a temporary home.
+    QTemporaryDir home;
+    const QString data = home.filePath(QStringLiteral("data"));
+    qputenv("XDG_DATA_HOME", data.toUtf8());
+    qputenv("XDG_CONFIG_HOME", home.filePath(QStringLiteral("config")).toUtf8());
+    const QString folder = home.filePath(QStringLiteral("my programs"));
+    rig->desktop.setProgramFolder(folder.toStdString());
+
+    // File, then its item, as a person chooses them.
+    MainWindow& window = rig->screen.mainWindow();
+    QMenuBar* bar = window.menuBar();
+    auto* file = window.findChild<QMenu*>(QStringLiteral("mnuFile"));
+    QVERIFY(file != nullptr);
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(file->menuAction()).center());
+    QTRY_VERIFY(file->isVisible());
+    QAction* associate = window.menuItem("mnuAssociate");
+    QTest::mouseClick(file, Qt::LeftButton, {}, file->actionGeometry(associate).center());
+    QTRY_VERIFY(!file->isVisible());
+
+    QFile entry(data + QStringLiteral("/applications/Matrivo.desktop"));
+    QTRY_VERIFY(entry.exists());
+    QVERIFY(entry.open(QIODevice::ReadOnly));
+    const QByteArray text = entry.readAll();
+    QVERIFY(text.contains("\nExec=\"" + folder.toUtf8() + "/mxb\" %f\n"));
+    QVERIFY(text.contains("\nIcon=" + folder.toUtf8() + "/pi_data.ico\n"));
+    QVERIFY(QFile::exists(data + QStringLiteral("/mime/packages/Matrivo.xml")));
+    // Where the MIME tool is installed, it has taken the package into its cache.
+    if (!QStandardPaths::findExecutable(QStringLiteral("update-mime-database")).isEmpty()) {
+      QVERIFY(QFile::exists(data + QStringLiteral("/mime/application/x-matrivo.xml")));
+    }
   }
 
   void toolsRunOnlyWhenTheyAreInstalledAndAreWaitedFor() {
