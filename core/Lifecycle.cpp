@@ -10,6 +10,7 @@
 #include "core/NumberText.h"
 #include "core/Populate.h"
 #include "core/Publish.h"
+#include "core/systems/SystemPanel.h"
 
 namespace mxb {
 
@@ -287,6 +288,8 @@ void SetUpFrame(Core& core, FrameId f) {
     case FrameId::B: SetUpMatrixBFrame(core); return;
     case FrameId::Created: SetUpCreatedFrame(core); return;
     case FrameId::Exchanges: SetUpExchangeMapFrame(core); return;
+    case FrameId::System: SetUpSystemFrame(core); return;
+    case FrameId::Solution: SetUpSolutionFrame(core); return;
     default: SetUpResultFrame(core, f); return;
   }
 }

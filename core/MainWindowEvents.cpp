@@ -23,7 +23,7 @@ int SelectedOption(const ControlSet& controls, std::string_view name) {
 }
 
 // The handlers below belong to features that are not available yet: matrix and
-// LU-factor files, printed listings, the system of equations, the special matrix's
+// LU-factor files (and systems from files), printed listings, the special matrix's
 // settings and projects. The buttons are wired to them already and do nothing until
 // those features arrive.
 
@@ -35,13 +35,7 @@ void cmdRetrieveLU_Click(Core&) {}
 
 void cmdPrint_Click(Core&, int) {}
 
-void cmdCreateSystem_Click(Core&) {}
 void cmdRetrieveSystem_Click(Core&) {}
-void cmdResetSystem_Click(Core&) {}
-void cmdClearSystem_Click(Core&) {}
-void cmdSolve_Click(Core&) {}
-void OptSystem_Click(Core&, int) {}
-void txtEquations_Change(Core&) {}
 
 void OptCreate_Click(Core&, int) {}
 void chkSymmetric_Click(Core&) {}

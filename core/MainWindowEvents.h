@@ -33,16 +33,9 @@ void cmdRetrieveLU_Click(Core& core);
 // Printed listings.
 void cmdPrint_Click(Core& core, int f);
 
-// The system of linear equations.
-void cmdCreateSystem_Click(Core& core);
+// A system of linear equations from a file; the rest of the system panel is in
+// core/systems/SystemPanel.h.
 void cmdRetrieveSystem_Click(Core& core);
-void cmdResetSystem_Click(Core& core);
-void cmdClearSystem_Click(Core& core);
-void cmdSolve_Click(Core& core);
-// After the option is selected (SelectOption).
-void OptSystem_Click(Core& core, int index);
-// After the person changed the text of txtEquations.
-void txtEquations_Change(Core& core);
 
 // The special matrix's settings.
 void OptCreate_Click(Core& core, int index);

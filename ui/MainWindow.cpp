@@ -26,6 +26,7 @@
 #include "core/Lifecycle.h"
 #include "core/MainWindowEvents.h"
 #include "core/ResultsLog.h"
+#include "core/systems/SystemPanel.h"
 #include "ui/MainWindowLayout.h"
 
 namespace mxb {
