@@ -16,18 +16,27 @@ bool IsUtf8(std::string_view s) {
   std::size_t i = 0;
   while (i < s.size()) {
     const auto c = static_cast<unsigned char>(s[i]);
-    std::size_t extra = 0;
-    char32_t min = 0;
-    char32_t cp = 0;
     if (c < 0x80) {
       ++i;
       continue;
-    } else if ((c & 0xE0) == 0xC0) {
-      extra = 1, min = 0x80, cp = c & 0x1F;
+    }
+    // The number of continuation bytes, the smallest code point that needs them, and
+    // the bits the lead byte carries.
+    std::size_t extra = 0;
+    char32_t min = 0;
+    char32_t cp = 0;
+    if ((c & 0xE0) == 0xC0) {
+      extra = 1;
+      min = 0x80;
+      cp = c & 0x1Fu;
     } else if ((c & 0xF0) == 0xE0) {
-      extra = 2, min = 0x800, cp = c & 0x0F;
+      extra = 2;
+      min = 0x800;
+      cp = c & 0x0Fu;
     } else if ((c & 0xF8) == 0xF0) {
-      extra = 3, min = 0x10000, cp = c & 0x07;
+      extra = 3;
+      min = 0x10000;
+      cp = c & 0x07u;
     } else {
       return false;
     }
@@ -156,6 +165,9 @@ std::string DesktopEntryText(std::string_view programPath, std::string_view icon
 }
 
 std::string WriteAssociationFiles(std::string_view dataHome, std::string_view programFolder) {
+  if (programFolder.empty() || programFolder.front() != '/') {
+    return "The program's folder is not known as an absolute path: " + std::string(programFolder);
+  }
   if (!FitsDesktopEntry(programFolder)) {
     return "The program's folder has a name that a desktop entry cannot hold: " +
            std::string(programFolder);

@@ -160,7 +160,8 @@ TEST_F(Association, QuotesTheProgramPathByTheDesktopEntryRules) {
 }
 
 TEST_F(Association, RefusesAFolderNameThatNoEntryCanHold) {
-  for (const char* folder : {"/tmp/bell\a", "/tmp/bad\xff" "byte"}) {
+  for (const char* folder : {"/tmp/bell\a", "/tmp/bad\xff" "byte", "/tmp/overlong\xc0\xaf",
+                             "/tmp/cut\xe2\x82", "", "relative/folder"}) {
     SCOPED_TRACE(folder);
     desktop.messages.clear();
     desktop.programFolder = folder;
