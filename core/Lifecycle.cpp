@@ -88,16 +88,6 @@ void WriteCounts(Core& core, const Panel& p) {
   core.main[p.txtCols].text = IntegerText(s.cols());
 }
 
-// The count typed into a box, rounded half to even, when it is one a matrix may
-// have on its own; the product of the two counts is checked by the caller.
-std::optional<std::int64_t> TypedCount(std::string_view text) {
-  const std::optional<double> value = LeadingNumber(text);
-  if (!value) return std::nullopt;
-  const double count = std::nearbyint(*value);
-  if (!(count >= 1.0 && count <= static_cast<double>(Matrix::kMaxEntries))) return std::nullopt;
-  return static_cast<std::int64_t>(count);
-}
-
 void RefuseCount(Core& core, const std::string& text) {
   ShowOkMessage(core.desktop, text, MessageIcon::Critical);
 }
