@@ -23,9 +23,8 @@ int SelectedOption(const ControlSet& controls, std::string_view name) {
 }
 
 // The handlers below belong to features that are not available yet: matrix and
-// LU-factor files (and systems from files), printed listings, the special matrix's
-// settings and projects. The buttons are wired to them already and do nothing until
-// those features arrive.
+// LU-factor files (and systems from files), printed listings and projects. The buttons
+// are wired to them already and do nothing until those features arrive.
 
 void cmdRetrieveA_Click(Core&) {}
 void cmdRetrieveB_Click(Core&) {}
@@ -36,10 +35,6 @@ void cmdRetrieveLU_Click(Core&) {}
 void cmdPrint_Click(Core&, int) {}
 
 void cmdRetrieveSystem_Click(Core&) {}
-
-void OptCreate_Click(Core&, int) {}
-void chkSymmetric_Click(Core&) {}
-void txtRowsCreated_Change(Core&) {}
 
 void mnuOpen_Click(Core&) {}
 void mnuSave_Click(Core&) {}

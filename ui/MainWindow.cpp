@@ -27,6 +27,7 @@
 #include "core/MainWindowEvents.h"
 #include "core/ResultsLog.h"
 #include "core/systems/SystemPanel.h"
+#include "core/tasks/SpecialMatrix.h"
 #include "ui/MainWindowLayout.h"
 
 namespace mxb {
