@@ -23,18 +23,10 @@ int SelectedOption(const ControlSet& controls, std::string_view name) {
 }
 
 // The handlers below belong to features that are not available yet: printed
-// listings, the special matrix's settings, the file association, help and About.
-// The buttons are wired to them already and do nothing until those features arrive.
+// listings. The buttons are wired to them already and do nothing until they arrive.
 
 void cmdPrint_Click(Core&, int) {}
 
-void OptCreate_Click(Core&, int) {}
-void chkSymmetric_Click(Core&) {}
-void txtRowsCreated_Change(Core&) {}
-
-void mnuAssociate_Click(Core&) {}
 void mnuPrint_Click(Core&) {}
-void mnuHelp_Click(Core&) {}
-void mnuAbout_Click(Core&) {}
 
 }  // namespace mxb

@@ -9,7 +9,8 @@ namespace mxb {
 
 // Handlers of the main window's events that belong neither to the task dispatcher
 // (core/Dispatch.h), nor to the lifecycle of A and B (core/Lifecycle.h), nor to the
-// Results log (core/ResultsLog.h). Indices are FrameIds or option indices.
+// Results log (core/ResultsLog.h), nor to the special matrix's settings
+// (core/tasks/SpecialMatrix.h). Indices are FrameIds or option indices.
 
 // Show of frame f: creates the slot's grid window if needed, restores and shows it.
 // The main window is not raised afterwards.
@@ -28,16 +29,8 @@ void cmdPrint_Click(Core& core, int f);
 // The system panel is in core/systems/SystemPanel.h; the matrix, system and
 // LU-factor files in io/MatrixFiles.h.
 
-// The special matrix's settings.
-void OptCreate_Click(Core& core, int index);
-void chkSymmetric_Click(Core& core);
-void txtRowsCreated_Change(Core& core);
-
-// The menus. Open, Save and Save Project As are in io/ProjectFile.h, with the
-// dropped files.
-void mnuAssociate_Click(Core& core);
+// The menus (Open, Save and Save Project As with the dropped files:
+// io/ProjectFile.h; Associate, Help and About: core/DesktopIntegration.h).
 void mnuPrint_Click(Core& core);
-void mnuHelp_Click(Core& core);
-void mnuAbout_Click(Core& core);
 
 }  // namespace mxb

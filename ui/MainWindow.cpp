@@ -21,11 +21,13 @@
 #include <stdexcept>
 #include <vector>
 
+#include "core/DesktopIntegration.h"
 #include "core/Dispatch.h"
 #include "core/Lifecycle.h"
 #include "core/MainWindowEvents.h"
 #include "core/ResultsLog.h"
 #include "core/systems/SystemPanel.h"
+#include "core/tasks/SpecialMatrix.h"
 #include "io/MatrixFiles.h"
 #include "io/ProjectFile.h"
 #include "ui/MainWindowLayout.h"
