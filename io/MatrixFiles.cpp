@@ -43,9 +43,10 @@ void RetrieveMatrix(Core& core, FrameId f) {
   if (!block) return;
   const std::string name = f == FrameId::A ? "A" : "B";
   if (block->list || block->values.empty()) {
-    Refuse(core, "The file \"" + path + "\" holds " +
-                     (block->values.empty() ? std::string("no entries") : "a list (column count 0)") +
-                     ", not a matrix that could become " + name + ". Nothing has been changed.");
+    Refuse(core,
+           "The file \"" + path + "\" holds " +
+               (block->values.empty() ? std::string("no entries") : "a list (column count 0)") +
+               ", not a matrix that could become " + name + ". Nothing has been changed.");
     return;
   }
   const bool published = WithinMemory(core, "Retrieving matrix " + name, [&] {
@@ -95,9 +96,7 @@ std::optional<MatrixBlock> SlotBlock(const Workbench& wb, FrameId f) {
       b.list = true;
       b.values = wb.slot(f).data;
       return b;
-    default:
-      b.values = wb.slot(f).data;
-      return b;
+    default: b.values = wb.slot(f).data; return b;
   }
 }
 

@@ -98,8 +98,8 @@ std::string FileNumberText(double x);
 // A matrix block: the counts r and c, then r by c numbers row by row; a list (the
 // eigenvalues, a solution, a map of exchanges) is written with c = 0 and r numbers.
 struct MatrixBlock {
-  Matrix values;      // r by c; a list is r by 1; empty when r is 0
-  bool list = false;  // written with column count 0
+  Matrix values;          // r by c; a list is r by 1; empty when r is 0
+  bool list = false;      // written with column count 0
   std::int64_t line = 0;  // the line of its counts
 };
 

@@ -52,8 +52,10 @@ double FieldValue(const Core& core, std::string_view field) {
 // The cycle limit as the run counts it: rounded half to even, within the 32-bit range.
 std::int32_t CycleLimitOf(double value) {
   const double r = std::nearbyint(value);
-  if (!(r > std::numeric_limits<std::int32_t>::min())) return std::numeric_limits<std::int32_t>::min();
-  if (!(r < std::numeric_limits<std::int32_t>::max())) return std::numeric_limits<std::int32_t>::max();
+  if (!(r > std::numeric_limits<std::int32_t>::min()))
+    return std::numeric_limits<std::int32_t>::min();
+  if (!(r < std::numeric_limits<std::int32_t>::max()))
+    return std::numeric_limits<std::int32_t>::max();
   return static_cast<std::int32_t>(r);
 }
 
@@ -110,8 +112,7 @@ void ApplyEigen(Core& core, EigenSection s, std::int32_t orderOfA) {
 
   // Without vectors the file does not say the order; A's, when it can be, else the
   // smallest that holds the eigenvalues.
-  const std::int32_t order =
-      s.converged > 0 ? s.order : (orderOfA >= s.found ? orderOfA : s.found);
+  const std::int32_t order = s.converged > 0 ? s.order : (orderOfA >= s.found ? orderOfA : s.found);
   EigenResult e;
   e.order = order;
   e.foundCount = s.found;
@@ -280,8 +281,8 @@ void ApplyProject(Core& core, Project p) {
 }
 
 bool ReadProject(Core& core, const std::string& path) {
-  std::optional<Project> p = ReadFileAs<Project>(
-      core, path, "a project file", [](std::istream& in) { return ReadProject(in); });
+  std::optional<Project> p = ReadFileAs<Project>(core, path, "a project file",
+                                                 [](std::istream& in) { return ReadProject(in); });
   if (!p) return false;
   try {
     ApplyProject(core, std::move(*p));

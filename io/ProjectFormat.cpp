@@ -14,6 +14,10 @@ namespace {
 
 using F = ProjectFlag;
 
+// The largest order of a square matrix: 4096 rows of 4096 entries.
+constexpr std::int32_t kMaxOrder = 4096;
+static_assert(std::int64_t{kMaxOrder} * kMaxOrder == Matrix::kMaxEntries);
+
 // The name of a block in messages.
 std::string BlockName(FrameId f) {
   switch (f) {
@@ -30,9 +34,10 @@ Matrix ReadBlock(ItemReader& in, FrameId f, bool list) {
   const std::int64_t line = b.line;
   if (b.values.empty()) throw FileFormatError(BlockName(f) + " has no entries", line);
   if (b.list != list) {
-    throw FileFormatError(BlockName(f) + (list ? " should be a list (column count 0)"
-                                               : " should be a matrix, not a list (column count 0)"),
-                          line);
+    throw FileFormatError(
+        BlockName(f) + (list ? " should be a list (column count 0)"
+                             : " should be a matrix, not a list (column count 0)"),
+        line);
   }
   return std::move(b.values);
 }
@@ -59,14 +64,18 @@ EigenSection ReadEigenSection(ItemReader& in) {
   e.additionalShift = in.Number("the additional shift");
   e.found = in.Count("the count of eigenvalues found");
   if (e.found == 0) return e;
+  // Eigenvalues belong to a square A, which has at most kMaxOrder rows.
+  if (e.found > kMaxOrder) {
+    throw FileFormatError("a matrix of at most " + IntegerText(kMaxOrder) + " rows cannot have " +
+                              IntegerText(e.found) + " eigenvalues",
+                          in.line());
+  }
 
   const std::int32_t rows = in.Count("the row count of the eigenvalues");
   const std::int32_t cols = in.Count("the column count of the eigenvalues");
   if (rows != e.found || cols != 1) {
-    throw FileFormatError("the eigenvalues should be counted " + IntegerText(e.found) + ",1", in.line());
-  }
-  if (!Matrix::CanHold(e.found, 1)) {
-    throw FileFormatError("far too many eigenvalues (" + IntegerText(e.found) + ")", in.line());
+    throw FileFormatError("the eigenvalues should be counted " + IntegerText(e.found) + ",1",
+                          in.line());
   }
   e.eigenvalues = Matrix(e.found, 1);
   e.statuses = Matrix(e.found, 1);
@@ -76,9 +85,8 @@ EigenSection ReadEigenSection(ItemReader& in) {
     e.eigenvalues(k, 1) = in.Number("an eigenvalue");
     const double status = in.Number("the status of a vector");
     if (status != 0.0 && status != 1.0 && status != -1.0) {
-      throw FileFormatError("the status of a vector should be 0, 1 or -1, not " +
-                                FileNumberText(status),
-                            in.line());
+      throw FileFormatError(
+          "the status of a vector should be 0, 1 or -1, not " + FileNumberText(status), in.line());
     }
     e.statuses(k, 1) = status;
     if (status == 0.0) ++zeroStatuses;
@@ -107,9 +115,10 @@ EigenSection ReadEigenSection(ItemReader& in) {
                               IntegerText(e.found) + " eigenvalues",
                           line);
   }
-  if (!Matrix::CanHold(e.order, m)) {
-    throw FileFormatError("the eigenvectors of " + IntegerText(e.order) + " by " + IntegerText(m) +
-                              " entries are larger than a matrix may be",
+  if (e.order > kMaxOrder) {
+    throw FileFormatError("eigenvectors of " + IntegerText(e.order) +
+                              " components cannot belong to a matrix of at most " +
+                              IntegerText(kMaxOrder) + " rows",
                           line);
   }
   e.vectors = Matrix(e.order, m);

@@ -16,11 +16,16 @@ namespace mxb {
 // workbench; io/ProjectFile reads the workbench into a Project and applies one.
 
 // The twenty flags, in the order of the three flag lines.
+// clang-format off
 enum class ProjectFlag : int {
-  A, Determinant, Trace, Definiteness, Symmetry, B,                      // line 1
-  Sum, Difference, Product, LU, Exchanges, QR,                           // line 2
-  Inverse, Adjoint, Transpose, Eigenvalues, Eigenvectors, Created, System, Solution,  // line 3
+  // line 1
+  A, Determinant, Trace, Definiteness, Symmetry, B,
+  // line 2
+  Sum, Difference, Product, LU, Exchanges, QR,
+  // line 3
+  Inverse, Adjoint, Transpose, Eigenvalues, Eigenvectors, Created, System, Solution,
 };
+// clang-format on
 inline constexpr int kProjectFlagCount = 20;
 
 // The eigen section: the four parameters as the fields held them, the eigenvalues
@@ -30,10 +35,10 @@ struct EigenSection {
   double cycleLimit = 0.0;  // written as a number, as the field's value
   double shiftCriterion = 0.0;
   double additionalShift = 0.0;
-  std::int32_t found = 0;  // m; nothing below is there when it is 0
-  Matrix eigenvalues;      // m by 1
-  Matrix statuses;         // m by 1: 0 converged, 1 not converged, -1 singular
-  Matrix positions;        // m by 1
+  std::int32_t found = 0;      // m; nothing below is there when it is 0
+  Matrix eigenvalues;          // m by 1
+  Matrix statuses;             // m by 1: 0 converged, 1 not converged, -1 singular
+  Matrix positions;            // m by 1
   std::int32_t converged = 0;  // v, the statuses that are 0; no vectors when it is 0
   std::int32_t order = 0;      // n, the components of a vector
   Matrix vectors;              // n by m; only the columns of converged vectors are stored

@@ -75,7 +75,8 @@ inline std::string Snapshot(const Core& core) {
     s << slot.wide << '\n';
   }
   for (bool p : wb.present) s << p;
-  s << '\n' << wb.determinant.value << wb.determinant.exists << wb.trace.value << wb.trace.exists
+  s << '\n'
+    << wb.determinant.value << wb.determinant.exists << wb.trace.value << wb.trace.exists
     << wb.definiteness.text << wb.definiteness.exists << wb.symmetry.text << wb.symmetry.exists
     << wb.symmetric << '\n';
   Describe(s, wb.savedL);

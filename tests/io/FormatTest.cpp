@@ -147,13 +147,20 @@ TEST(ItemReader, RefusesWhatIsNotTheItemAskedFor) {
     const char* said;
   };
   const Case cases[] = {
-      {"abc", 1, "not \"abc\""},         {"1.2.3", 1, "not \"1.2.3\""},
-      {"1e", 1, "not \"1e\""},           {"1e999", 1, "beyond the range"},
-      {"-1e999", 1, "beyond the range"}, {"NaN", 1, "not \"NaN\""},
-      {"", 1, "the file ends"},          {",", 1, "not \"\""},
-      {"-1", 0, "negative"},             {"2.0", 0, "whole number"},
-      {"99999999999", 0, "too large"},   {"#MAYBE#", 2, "#TRUE# or #FALSE#"},
-      {"#true#", 2, "not \"#true#\""},   {"1\r2", 1, "not \"1?2\""},
+      {"abc", 1, "not \"abc\""},
+      {"1.2.3", 1, "not \"1.2.3\""},
+      {"1e", 1, "not \"1e\""},
+      {"1e999", 1, "beyond the range"},
+      {"-1e999", 1, "beyond the range"},
+      {"NaN", 1, "not \"NaN\""},
+      {"", 1, "the file ends"},
+      {",", 1, "not \"\""},
+      {"-1", 0, "negative"},
+      {"2.0", 0, "whole number"},
+      {"99999999999", 0, "too large"},
+      {"#MAYBE#", 2, "#TRUE# or #FALSE#"},
+      {"#true#", 2, "not \"#true#\""},
+      {"1\r2", 1, "not \"1?2\""},
   };
   for (const Case& c : cases) {
     const FileFormatError e = FaultOf(c.text, [&](std::istream& in) {
@@ -179,7 +186,9 @@ TEST(MatrixFile, HoldsOneBlockRowByRowOrAListWithColumnCountZero) {
             }),
             Lines({"2,3", " 1", " 2", " 3", " 4", " 5", " 6"}));
   // The solution of a system with three unknowns.
-  EXPECT_EQ(Written([](LineWriter& w) { WriteMatrixBlock(w, Rows({{1}, {-2}, {0.5}}), true); }),
+  EXPECT_EQ(Written([](LineWriter& w) {
+              WriteMatrixBlock(w, Rows({{1}, {-2}, {0.5}}), true);
+            }),
             Lines({"3,0", " 1", "-2", " 0.5"}));
 
   std::istringstream in(Lines({"2,3", " 1", " 2", " 3", " 4", " 5", " 6"}));
@@ -220,7 +229,8 @@ LUFactors Factors() {
 
 TEST(LUFile, HoldsFiveCountsThenLUAndTheMap) {
   const std::string text = Written([](LineWriter& w) { WriteLUSection(w, Factors()); });
-  EXPECT_EQ(text, Lines({"2,2,2,2,2", " 1", " 0", " 0.5", " 1", " 2", " 4", " 0", "-1", " 2", " 1"}));
+  EXPECT_EQ(text,
+            Lines({"2,2,2,2,2", " 1", " 0", " 0.5", " 1", " 2", " 4", " 0", "-1", " 2", " 1"}));
   std::istringstream in(text);
   const LUFactors lu = ReadLUFile(in);
   EXPECT_EQ(lu.L, Factors().L);
@@ -241,8 +251,8 @@ TEST(LUFile, RefusesAUThatIsNotSquareAndFactorsThatDoNotBelongTogether) {
     EXPECT_NE(std::string(e.what()).find("one order n"), std::string::npos) << counts;
   }
   // The map names rows of the factors.
-  const FileFormatError map = FaultOf(
-      Lines({"1,1,1,1,1", " 1", " 2", " 2"}), [](std::istream& in) { ReadLUFile(in); });
+  const FileFormatError map =
+      FaultOf(Lines({"1,1,1,1,1", " 1", " 2", " 2"}), [](std::istream& in) { ReadLUFile(in); });
   EXPECT_NE(std::string(map.what()).find("row number from 1 to 1"), std::string::npos);
   EXPECT_EQ(map.line(), 4);
 }
@@ -260,8 +270,8 @@ TEST(SystemFile, EndsAfterTheModeLineButInMode1WhereTheLUSectionFollows) {
   byLU.mode = 1;
   byLU.lu = Factors();
   const std::string text = Written([&](LineWriter& w) { WriteSystemSection(w, byLU); });
-  EXPECT_EQ(text, Lines({"2,1", " 7", " 8", " 1", "2,2,2,2,2", " 1", " 0", " 0.5", " 1", " 2",
-                         " 4", " 0", "-1", " 2", " 1"}));
+  EXPECT_EQ(text, Lines({"2,1", " 7", " 8", " 1", "2,2,2,2,2", " 1", " 0", " 0.5", " 1", " 2", " 4",
+                         " 0", "-1", " 2", " 1"}));
   std::istringstream in(text);
   const SystemSection back = ReadSystemFile(in);
   EXPECT_EQ(back.system, byLU.system);
@@ -316,10 +326,11 @@ TEST(ProjectFile, OnlyAGivesTheFlagLinesAndItsBlock) {
   Project p;
   p.setFlag(ProjectFlag::A, true);
   p.block(FrameId::A) = Rows({{1, 2}, {3, 4}});
-  EXPECT_EQ(WrittenProject(p), Lines({"#TRUE#,#FALSE#,#FALSE#,#FALSE#,#FALSE#,#FALSE#",
-                                      "#FALSE#,#FALSE#,#FALSE#,#FALSE#,#FALSE#,#FALSE#",
-                                      "#FALSE#,#FALSE#,#FALSE#,#FALSE#,#FALSE#,#FALSE#,#FALSE#,#FALSE#",
-                                      "2,2", " 1", " 2", " 3", " 4"}));
+  EXPECT_EQ(WrittenProject(p),
+            Lines({"#TRUE#,#FALSE#,#FALSE#,#FALSE#,#FALSE#,#FALSE#",
+                   "#FALSE#,#FALSE#,#FALSE#,#FALSE#,#FALSE#,#FALSE#",
+                   "#FALSE#,#FALSE#,#FALSE#,#FALSE#,#FALSE#,#FALSE#,#FALSE#,#FALSE#", "2,2", " 1",
+                   " 2", " 3", " 4"}));
 }
 
 TEST(ProjectFile, EigenVectorsAreWrittenOnlyForConvergedColumnsAndReadBackIntoThem) {
@@ -329,8 +340,8 @@ TEST(ProjectFile, EigenVectorsAreWrittenOnlyForConvergedColumnsAndReadBackIntoTh
   p.eigen = FullProject().eigen;
   const std::string text = WrittenProject(p);
   const std::string section = text.substr(text.find("0.001,"));
-  EXPECT_EQ(section, Lines({"0.001,100,0.1,0.001,3", "3,1", "5,0,1", "-1,1,2", "2,0,3", " 2",
-                            "3,3", " 0.6", " 0.8", " 0.8", "-0.6", " 0", " 0"}));
+  EXPECT_EQ(section, Lines({"0.001,100,0.1,0.001,3", "3,1", "5,0,1", "-1,1,2", "2,0,3", " 2", "3,3",
+                            " 0.6", " 0.8", " 0.8", "-0.6", " 0", " 0"}));
   const Project back = ReadProjectText(text);
   ASSERT_TRUE(back.eigen.has_value());
   EXPECT_EQ(back.eigen->vectors, p.eigen->vectors);
@@ -357,7 +368,8 @@ TEST(ProjectFile, EveryTruncationIsReportedWithItsLine) {
   const std::string text = WrittenProject(FullProject());
   // Cut after every line but the last, and in the middle of a line.
   std::int64_t line = 0;
-  for (std::size_t end = text.find("\r\n"); end + 2 < text.size(); end = text.find("\r\n", end + 2)) {
+  for (std::size_t end = text.find("\r\n"); end + 2 < text.size();
+       end = text.find("\r\n", end + 2)) {
     ++line;
     const FileFormatError e =
         FaultOf(text.substr(0, end + 2), [](std::istream& in) { ReadProject(in); });
@@ -369,9 +381,10 @@ TEST(ProjectFile, EveryTruncationIsReportedWithItsLine) {
 }
 
 TEST(ProjectFile, BrokenFilesAreReportedWithWhatIsWrongAndTheLine) {
-  const std::string flags = Lines({"#TRUE#,#FALSE#,#FALSE#,#FALSE#,#FALSE#,#FALSE#",
-                                   "#FALSE#,#FALSE#,#FALSE#,#FALSE#,#FALSE#,#FALSE#",
-                                   "#FALSE#,#FALSE#,#FALSE#,#FALSE#,#FALSE#,#FALSE#,#FALSE#,#FALSE#"});
+  const std::string flags =
+      Lines({"#TRUE#,#FALSE#,#FALSE#,#FALSE#,#FALSE#,#FALSE#",
+             "#FALSE#,#FALSE#,#FALSE#,#FALSE#,#FALSE#,#FALSE#",
+             "#FALSE#,#FALSE#,#FALSE#,#FALSE#,#FALSE#,#FALSE#,#FALSE#,#FALSE#"});
   std::string junk;
   std::mt19937 bytes(7);
   for (int i = 0; i < 4096; ++i) junk += static_cast<char>(bytes());
@@ -408,7 +421,8 @@ TEST(ProjectFile, RefusesSectionsThatWouldNotFitTogether) {
   p.block(FrameId::U) = Rows({{1}});
   p.block(FrameId::Exchanges) = Rows({{3}, {1}});
   const FileFormatError map = FaultOf(WrittenProject(p), [](std::istream& in) { ReadProject(in); });
-  EXPECT_NE(std::string(map.what()).find("no row number from 1 to 2"), std::string::npos) << map.what();
+  EXPECT_NE(std::string(map.what()).find("no row number from 1 to 2"), std::string::npos)
+      << map.what();
 
   Project eigen;
   eigen.setFlag(ProjectFlag::Eigenvalues, true);
@@ -424,6 +438,7 @@ TEST(ProjectFile, RefusesSectionsThatWouldNotFitTogether) {
       {"\r\n 2\r\n", "\r\n 1\r\n", "should be 2"},
       {"3,1\r\n", "3,2\r\n", "counted 3,1"},
       {"\r\n3,3\r\n", "\r\n2,3\r\n", "cannot belong"},
+      {"0.001,3", "0.001,5000", "cannot have 5000 eigenvalues"},
   };
   for (const Edit& e : edits) {
     std::string broken = text;

@@ -1,14 +1,13 @@
 // Save, Retrieve A and B, Retrieve System, and the LU-factor files, as the buttons
 // run them over the scripted file dialogs.
 
-#include "io/MatrixFiles.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "core/Lifecycle.h"
 #include "core/Publish.h"
+#include "io/MatrixFiles.h"
 #include "io/ProjectFile.h"
 #include "support/Matrices.h"
 #include "tests/io/FileBench.h"
@@ -91,10 +90,10 @@ TEST_F(MatrixFilesTest, ACancelledDialogChangesNothing) {
   SaveLU(Rows({{1}}), Rows({{2}}), Rows({{1}}));
   core.wb.CurrentPath = Path("kept");
   const std::string before = test::Snapshot(core);
-  for (auto click : {+[](Core& k) { cmdSave_Click(k, 0); }, +[](Core& k) { cmdRetrieveA_Click(k); },
-                     +[](Core& k) { cmdRetrieveB_Click(k); }, +[](Core& k) { cmdSaveLU_Click(k); },
-                     +[](Core& k) { cmdRetrieveLU_Click(k); },
-                     +[](Core& k) { cmdRetrieveSystem_Click(k); }}) {
+  for (auto click :
+       {+[](Core& k) { cmdSave_Click(k, 0); }, +[](Core& k) { cmdRetrieveA_Click(k); },
+        +[](Core& k) { cmdRetrieveB_Click(k); }, +[](Core& k) { cmdSaveLU_Click(k); },
+        +[](Core& k) { cmdRetrieveLU_Click(k); }, +[](Core& k) { cmdRetrieveSystem_Click(k); }}) {
     Answer("");
     click(core);
   }

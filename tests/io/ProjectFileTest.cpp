@@ -1,8 +1,6 @@
 // Open Project, Save Project and Save Project As over the scripted dialogs, the
 // start-up project and dropped files, and a whole workbench through a file and back.
 
-#include "io/ProjectFile.h"
-
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -16,6 +14,7 @@
 #include "core/NumberText.h"
 #include "core/Publish.h"
 #include "io/MatrixFiles.h"
+#include "io/ProjectFile.h"
 #include "support/AllocationFailure.h"
 #include "support/Matrices.h"
 #include "tests/io/FileBench.h"
@@ -41,7 +40,8 @@ void FillEverything(Core& core, int systemMode) {
   PublishMatrix(core, FrameId::Difference, Awkward(3), hidden);
   PublishMatrix(core, FrameId::Product, Awkward(4), hidden);
   PublishMatrix(core, FrameId::L, Rows({{1, 0, 0}, {0.25, 1, 0}, {0, 0.4, 1}}), hidden);
-  PublishMatrix(core, FrameId::U, Rows({{4, 1, 0}, {0, 2.75, 1}, {0, 0, 1.6363636363636365}}), hidden);
+  PublishMatrix(core, FrameId::U, Rows({{4, 1, 0}, {0, 2.75, 1}, {0, 0, 1.6363636363636365}}),
+                hidden);
   PublishMatrix(core, FrameId::Exchanges, Rows({{2}, {3}, {1}}), hidden);
   PublishMatrix(core, FrameId::Permutation, Rows({{0, 1, 0}, {0, 0, 1}, {1, 0, 0}}), hidden);
   PublishMatrix(core, FrameId::Q, Awkward(5), hidden);
@@ -70,8 +70,8 @@ void FillEverything(Core& core, int systemMode) {
   e.eigenvalues = Rows({{4.732050807568877}, {1.2679491924311228}, {3}});
   e.positions = Rows({{1}, {3}, {2}});
   e.statuses = Rows({{0}, {1}, {-1}});
-  e.eigenvectors = Rows({{0.7886751345948129, 0, 0}, {0.5773502691896257, 0, 0},
-                         {0.21132486540518713, 0, 0}});
+  e.eigenvectors =
+      Rows({{0.7886751345948129, 0, 0}, {0.5773502691896257, 0, 0}, {0.21132486540518713, 0, 0}});
   e.convergedCount = 1;
   wb.eigenParameters = {0.0001, 250, 0.2, 0.005};
   PublishSlot(core, FrameId::Eigenvalues, hidden);
@@ -81,7 +81,8 @@ void FillEverything(Core& core, int systemMode) {
   SystemSection s;
   s.mode = systemMode;
   s.system = systemMode == 1 ? Rows({{1}, {2}, {3}}) : Rows({{2, 1, 3}, {1, 3, 5}, {1, 1, -0.0}});
-  if (systemMode == 1) s.lu = LUFactors{Rows({{1, 0}, {0.5, 1}}), Rows({{2, 4}, {0, -1}}), Rows({{2}, {1}})};
+  if (systemMode == 1)
+    s.lu = LUFactors{Rows({{1, 0}, {0.5, 1}}), Rows({{2, 4}, {0, -1}}), Rows({{2}, {1}})};
   else {
     wb.savedL = Rows({{1}});
     wb.savedU = Rows({{7}});
@@ -291,27 +292,28 @@ TEST_F(ProjectFileTest, BrokenProjectsAreReportedAndLeaveTheWorkbenchAsItWas) {
       {"minus-one", flags + "-1,3\r\n", "on line 4, the row count is negative"},
       {"huge", flags + "2000000000,2000000000\r\n", "larger than the 16777216 entries"},
       {"junk", junk, "cannot be read as a project file"},
-      {"cr-only", [&] {
+      {"cr-only",
+       [&] {
          std::string s = good;
          for (std::size_t at = s.find("\r\n"); at != std::string::npos; at = s.find("\r\n", at)) {
            s.erase(at + 1, 1);
          }
          return s;
-       }(), "on line 1, a flag"},
+       }(),
+       "on line 1, a flag"},
   };
   for (const Case& k : cases) {
     Write(Path(k.name), k.text);
     EXPECT_FALSE(ReadProject(core, Path(k.name))) << k.name;
     EXPECT_NE(desktop.lastText().find("\"" + Path(k.name) + "\""), std::string::npos);
-    EXPECT_NE(desktop.lastText().find(k.said), std::string::npos) << k.name << ": " << desktop.lastText();
+    EXPECT_NE(desktop.lastText().find(k.said), std::string::npos)
+        << k.name << ": " << desktop.lastText();
     EXPECT_EQ(test::Snapshot(core), before) << k.name;
   }
 
   // A file of 100 MB (its blocks unwritten, so it costs no disk) is refused at its
   // first item.
-  {
-    std::ofstream big(Path("big.mxb"), std::ios::binary);
-  }
+  { std::ofstream big(Path("big.mxb"), std::ios::binary); }
   std::filesystem::resize_file(Path("big.mxb"), 100u << 20);
   EXPECT_FALSE(ReadProject(core, Path("big.mxb")));
   EXPECT_NE(desktop.lastText().find("longer than 200 characters"), std::string::npos);
@@ -321,9 +323,10 @@ TEST_F(ProjectFileTest, BrokenProjectsAreReportedAndLeaveTheWorkbenchAsItWas) {
 TEST_F(ProjectFileTest, ProjectsThatDoNotFitIntoMemoryChangeNothing) {
   FillEverything(core, 0);
   const std::string before = test::Snapshot(core);
-  std::string text = "#TRUE#,#FALSE#,#FALSE#,#FALSE#,#FALSE#,#FALSE#\r\n"
-                     "#FALSE#,#FALSE#,#FALSE#,#FALSE#,#FALSE#,#FALSE#\r\n"
-                     "#FALSE#,#FALSE#,#FALSE#,#FALSE#,#FALSE#,#FALSE#,#FALSE#,#FALSE#\r\n4096,4096\r\n";
+  std::string text =
+      "#TRUE#,#FALSE#,#FALSE#,#FALSE#,#FALSE#,#FALSE#\r\n"
+      "#FALSE#,#FALSE#,#FALSE#,#FALSE#,#FALSE#,#FALSE#\r\n"
+      "#FALSE#,#FALSE#,#FALSE#,#FALSE#,#FALSE#,#FALSE#,#FALSE#,#FALSE#\r\n4096,4096\r\n";
   // Enough entries that the whole matrix is asked for before the file ends.
   for (int i = 0; i < 5000; ++i) text += " 1\r\n";
   Write(Path("large.mxb"), text);
@@ -383,8 +386,12 @@ TEST_F(ProjectFileTest, TheCommandLineAndADroppedFileOpenAProjectByTheQuoteRule)
     const char* path;
   };
   const Case cases[] = {
-      {"\"/tmp/a b.mxb\"", "/tmp/a b.mxb"}, {"/tmp/a b.mxb", "/tmp/a b.mxb"},
-      {"\"x\"", "x"},  {"\"", ""}, {"", ""}, {"\"unclosed", "unclose"},
+      {"\"/tmp/a b.mxb\"", "/tmp/a b.mxb"},
+      {"/tmp/a b.mxb", "/tmp/a b.mxb"},
+      {"\"x\"", "x"},
+      {"\"", ""},
+      {"", ""},
+      {"\"unclosed", "unclose"},
   };
   for (const Case& k : cases) EXPECT_EQ(UnquotedPath(k.text), k.path) << k.text;
 

@@ -27,7 +27,9 @@ class TestFiles : public QObject {
     if (!rig->Start()) return nullptr;
     return rig;
   }
-  std::string Path(const char* name) const { return dir.filePath(QLatin1String(name)).toStdString(); }
+  std::string Path(const char* name) const {
+    return dir.filePath(QLatin1String(name)).toStdString();
+  }
 
   // Chooses an item of the File menu the way a mouse does: open the menu, click the
   // item.
