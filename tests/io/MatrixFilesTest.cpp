@@ -139,6 +139,47 @@ TEST_F(MatrixFilesTest, AUThatIsNotSquareIsRefusedAndTheSavedFactorsStay) {
   EXPECT_EQ(test::Snapshot(core), before);
 }
 
+TEST_F(MatrixFilesTest, ASystemComesBackWithItsModeBoxesFrameAndWindow) {
+  struct Case {
+    std::string text;
+    int mode;
+    const char* equations;
+    const char* unknowns;
+  };
+  const Case cases[] = {
+      {Lines({"2,3", " 1", " 2", " 3", " 4", " 5", " 6", " 0"}), 0, "2", "2"},
+      {Lines({"3,3", " 1", " 2", " 3", " 4", " 5", " 6", " 7", " 8", " 9", " 2"}), 2, "3", "2"},
+      {Lines({"2,1", " 7", " 8", " 1", "2,2,2,2,2", " 1", " 0", " 0.5", " 1", " 2", " 4", " 0",
+              "-1", " 2", " 1"}),
+       1, "2", "2"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.mode);
+    test::FakeDesktop other;
+    Core fresh(other);
+    Write(Path("system"), k.text);
+    other.fileNames.push_back(Path("system"));
+    cmdRetrieveSystem_Click(fresh);
+    ASSERT_TRUE(other.messages.empty()) << other.lastText();
+    EXPECT_TRUE(fresh.wb.exists(FrameId::System));
+    EXPECT_TRUE(fresh.main[Indexed("OptSystem", k.mode)].checked);
+    EXPECT_EQ(fresh.wb.systemMode, k.mode);
+    EXPECT_EQ(fresh.main["txtEquations"].text, k.equations);
+    EXPECT_EQ(fresh.main["txtUnknowns"].text, k.unknowns);
+    EXPECT_FALSE(fresh.main["cmdCreateSystem"].enabled);
+    EXPECT_FALSE(fresh.main["cmdRetrieveSystem"].enabled);
+    EXPECT_TRUE(fresh.main["cmdSolve"].enabled);
+    EXPECT_TRUE(fresh.grids.Get(FrameId::System).window.visible);
+    EXPECT_EQ(fresh.wb.savedLU, k.mode == 1);
+    EXPECT_EQ(fresh.wb.CurrentPath, Path("system"));
+
+    // Its Save writes the same file again.
+    other.fileNames.push_back(Path("again"));
+    cmdSave_Click(fresh, Index(FrameId::System));
+    EXPECT_EQ(Contents(Path("again")), k.text);
+  }
+}
+
 TEST_F(MatrixFilesTest, UnreadableFilesAreNamedAndChangeNothing) {
   PublishMatrix(core, FrameId::A, Rows({{1, 2}}));
   Write(Path("short"), Lines({"2,2", " 1", " 2", " 3"}));

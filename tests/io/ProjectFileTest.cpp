@@ -10,9 +10,12 @@
 #include <limits>
 #include <string>
 
+#include "core/Dispatch.h"
 #include "core/Lifecycle.h"
+#include "core/MainWindowEvents.h"
 #include "core/NumberText.h"
 #include "core/Publish.h"
+#include "core/systems/SystemPanel.h"
 #include "io/MatrixFiles.h"
 #include "io/ProjectFile.h"
 #include "support/AllocationFailure.h"
@@ -166,6 +169,54 @@ TEST_F(ProjectFileTest, AWholeWorkbenchComesBackBitForBitWithItsLabelsFramesAndG
     ASSERT_TRUE(WriteProject(second, Path("again.mxb")));
     EXPECT_EQ(Contents(Path("again.mxb")), Contents(Path("all.mxb")));
   }
+}
+
+// The same with the results the tasks themselves leave, the system solved.
+TEST_F(ProjectFileTest, WhatTheTasksLeaveComesBackAsTheyLeftIt) {
+  PublishMatrix(core, FrameId::A, Rows({{0, 2, 1}, {2, 3, 0.5}, {1, 0.5, 4}}));
+  PublishMatrix(core, FrameId::B, Rows({{1, 0, 0}, {0.1, 1, 0}, {0, 0, -1}}));
+  for (TaskId t :
+       {Task::Sum, Task::Difference, Task::Product, Task::Determinant, Task::Trace, Task::Inverse,
+        Task::Adjoint, Task::LUFactors, Task::QRFactors, Task::Definiteness, Task::Eigen,
+        Task::Transpose, Task::SpecialMatrix, Task::Symmetry}) {
+    cmdTask_Click(core, t);
+  }
+  SelectOption(core.main, "OptSystem", 1);
+  OptSystem_Click(core, 1);
+  cmdCreateSystem_Click(core);
+  core.wb.slot(FrameId::System).data(2, 1) = 1;
+  cmdSolve_Click(core);
+  ASSERT_TRUE(core.wb.exists(FrameId::Solution)) << desktop.lastText();
+  ASSERT_TRUE(core.wb.exists(FrameId::Exchanges));
+  ASSERT_GE(core.wb.eigen.foundCount, 1);
+  ASSERT_TRUE(WriteProject(core, Path("tasks.mxb")));
+
+  test::FakeDesktop other;
+  Core fresh(other);
+  ASSERT_TRUE(ReadProject(fresh, Path("tasks.mxb"))) << other.lastText();
+  for (int i = 0; i < kFrameCount; ++i) {
+    const FrameId f = FrameAt(i);
+    EXPECT_EQ(fresh.wb.exists(f), core.wb.exists(f)) << i;
+    EXPECT_TRUE(test::SameBits(fresh.wb.slot(f).data, core.wb.slot(f).data)) << i;
+    EXPECT_EQ(fresh.main[Info(f).rowsDisplay].text, core.main[Info(f).rowsDisplay].text) << i;
+    EXPECT_EQ(fresh.main[Info(f).colsDisplay].text, core.main[Info(f).colsDisplay].text) << i;
+    EXPECT_EQ(fresh.main[Indexed("fraFrame", i)].visible,
+              core.main[Indexed("fraFrame", i)].visible);
+  }
+  EXPECT_EQ(fresh.wb.determinant.value, core.wb.determinant.value);
+  EXPECT_EQ(fresh.main["lblDeterminantOfA"].text, WideText(core.wb.determinant.value));
+  EXPECT_EQ(fresh.main["lblDefiniteness"].text, core.main["lblDefiniteness"].text);
+  EXPECT_EQ(fresh.main["lblSymmetry"].text, core.main["lblSymmetry"].text);
+  EXPECT_TRUE(test::SameBits(fresh.wb.eigen.eigenvalues, core.wb.eigen.eigenvalues));
+  EXPECT_TRUE(test::SameBits(fresh.wb.eigen.statuses, core.wb.eigen.statuses));
+  EXPECT_TRUE(test::SameBits(fresh.wb.savedU, core.wb.savedU));
+  EXPECT_EQ(fresh.grids.Get(FrameId::Eigenvectors).grid.Text(2, 1),
+            core.grids.Get(FrameId::Eigenvectors).grid.Text(2, 1));
+
+  // The opened workbench solves as the saved one did.
+  cmdSolve_Click(fresh);
+  EXPECT_TRUE(
+      test::SameBits(fresh.wb.slot(FrameId::Solution).data, core.wb.slot(FrameId::Solution).data));
 }
 
 TEST_F(ProjectFileTest, OpeningShowsExactlyTheProjectAndKeepsTheSavedFactors) {
