@@ -197,15 +197,15 @@ std::string ItemReader::Next(std::string_view what) {
       }
       item += '\r';
       c = in_.sgetc();
-      continue;
+    } else {
+      item += static_cast<char>(c);
+      c = in_.snextc();
     }
-    item += static_cast<char>(c);
     if (item.size() > kMaxItemLength) {
       Fail("an item longer than " + IntegerText(static_cast<std::int64_t>(kMaxItemLength)) +
                " characters stands where " + Str(what) + " should",
            itemLine_);
     }
-    c = in_.snextc();
   }
   while (!item.empty() && Blank(item.back())) item.pop_back();
   return item;

@@ -125,7 +125,7 @@ TEST(LineWriter, WritesTheSignColumnAndCrLfEnds) {
 }
 
 TEST(ItemReader, TakesItemsAcrossCommasAndLineEndsWithBlanksAroundThem) {
-  std::istringstream in("  2 ,\t3\r\n.5\r\n -0.25 \n1e3,+4,#TRUE#, Yes \r\n\r\n");
+  std::istringstream in("  2 ,\t3\r\n.5\r\n -0.25 \n1e3,+4,#TRUE#, Yes ,5.\r\n\r\n");
   ItemReader r(in);
   EXPECT_EQ(r.Count("a"), 2);
   EXPECT_EQ(r.Count("b"), 3);
@@ -137,6 +137,7 @@ TEST(ItemReader, TakesItemsAcrossCommasAndLineEndsWithBlanksAroundThem) {
   EXPECT_EQ(r.Integer("c"), 4);
   EXPECT_TRUE(r.Flag());
   EXPECT_EQ(r.Text("d"), "Yes");
+  EXPECT_EQ(r.Number(), 5);
   r.ExpectEnd();
 }
 
@@ -175,9 +176,11 @@ TEST(ItemReader, RefusesWhatIsNotTheItemAskedFor) {
 }
 
 TEST(ItemReader, StopsAtAnOverlongItemInsteadOfGatheringIt) {
-  const std::string junk(10'000'000, '7');
-  const FileFormatError e = FaultOf(junk, [](std::istream& in) { ItemReader(in).Number(); });
-  EXPECT_NE(std::string(e.what()).find("longer than 200"), std::string::npos);
+  for (char c : {'7', '\r', '\0'}) {
+    const std::string junk(10'000'000, c);
+    const FileFormatError e = FaultOf(junk, [](std::istream& in) { ItemReader(in).Number(); });
+    EXPECT_NE(std::string(e.what()).find("longer than 200"), std::string::npos) << int(c);
+  }
 }
 
 TEST(MatrixFile, HoldsOneBlockRowByRowOrAListWithColumnCountZero) {
