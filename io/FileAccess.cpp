@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <fstream>
 #include <new>
 #include <vector>
@@ -84,6 +85,10 @@ bool ReadFileWith(Core& core, const std::string& path, std::string_view kind,
   } catch (const std::bad_alloc&) {
     Refuse(core, "The file " + Named(path) +
                      " holds more than the memory available can take. Nothing has been changed.");
+    return false;
+  } catch (const std::exception& e) {
+    Refuse(core, "The file " + Named(path) + " could not be read: " + e.what() +
+                     ". Nothing has been changed.");
     return false;
   }
   if (in.bad()) {

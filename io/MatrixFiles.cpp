@@ -136,7 +136,7 @@ void cmdSave_Click(Core& core, int f) {
   const std::string path = ChooseSaveFile(core);
   if (path.empty()) return;
   bool saved = false;
-  WithinMemory(core, "Saving", [&] {
+  WithinMemory(core, "Saving \"" + std::string(Info(frame).frameCaption) + "\"", [&] {
     if (frame == FrameId::System) {
       const SystemSection s = SystemOf(core);
       saved = SaveTo(core, path, [&](LineWriter& w) { WriteSystemSection(w, s); });
