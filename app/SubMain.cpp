@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QWidget>
 
+#include "app/QuitOnSignal.h"
 #include "app/SeparatorRestore.h"
 #include "core/Core.h"
 #include "core/DecimalPoint.h"
@@ -67,6 +68,9 @@ int RunWorkbench(QtDesktop& desktop, std::string_view commandLine) {
   DecimalPoint decimalPoint(desktop);
   if (!decimalPoint.CheckDecimalSeparator()) return 0;
   SeparatorRestore restore(decimalPoint);
+  // From here on SIGINT, SIGTERM and SIGHUP end the event loop, and the run ends
+  // below like any other: the separator goes back, the windows go.
+  QuitOnSignal quitOnSignal;
 
   Screen screen(core, desktop);
   MainWindow& mainWindow = screen.mainWindow();
