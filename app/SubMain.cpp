@@ -24,6 +24,7 @@ void OpenStartupProject(Core&) {}
 void frmMXB_Load(Core& core, Screen& screen, std::string_view commandLine) {
   // Reading the default width of column 0 creates A's grid window, hidden.
   ComputeColumnWidths(core.wb, screen.gridWindows().ReadDefaultColumnWidth());
+  screen.gridWindows().ReadGridMetrics();
 
   core.wb.CurrentPath = StartupProjectPath(commandLine);
   if (!core.wb.CurrentPath.empty()) OpenStartupProject(core);

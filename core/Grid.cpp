@@ -45,6 +45,8 @@ void GridState::Resize(std::int32_t rows, std::int32_t cols) {
   }
   ClampCurrentCell();
   ++revision;
+  ++widthRevision;
+  ++fixedRevision;
 }
 
 void GridState::ClampCurrentCell() {
@@ -86,6 +88,7 @@ void GridState::SetText(std::int32_t r, std::int32_t c, std::string_view text) {
     }
   }
   ++revision;
+  if (IsFixed(r, c)) ++fixedRevision;
 }
 
 void GridState::Reserve(std::size_t extra) {
@@ -120,7 +123,9 @@ std::int32_t GridState::ColumnWidth(std::int32_t c) const {
 
 void GridState::SetColumnWidth(std::int32_t c, std::int32_t twips) {
   if (c < 0 || c >= cols_) return;
-  widths_[static_cast<std::size_t>(c)] = twips;
+  std::int32_t& width = widths_[static_cast<std::size_t>(c)];
+  if (width != twips) ++widthRevision;
+  width = twips;
   ++revision;
 }
 
@@ -133,6 +138,7 @@ void GridState::SetCellTextColour(std::int32_t r, std::int32_t c, Rgb colour) {
   if (!Contains(r, c)) return;
   cellColours_[{r, c}] = colour;
   ++revision;
+  if (IsFixed(r, c)) ++fixedRevision;
 }
 
 void GridState::SetTextColour(Rgb colour) {

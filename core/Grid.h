@@ -67,6 +67,11 @@ class GridState {
 
   // Bumped by every change, so the widgets know when to repaint.
   std::uint64_t revision = 0;
+  // Bumped only by a new size or column width, and by a change to a fixed cell's text
+  // or colour: the widgets re-apply widths and header texts only then, so a keystroke
+  // into a data cell costs the same in a grid of any shape.
+  std::uint64_t widthRevision = 0;
+  std::uint64_t fixedRevision = 0;
 
   // Bytes held by this grid, its heap storage included.
   std::size_t MemoryBytes() const;

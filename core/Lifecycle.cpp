@@ -115,6 +115,17 @@ void CreateMatrix(Core& core, const Panel& p, void (*setUp)(Core&)) {
                           " entries are allowed.");
     return;
   }
+  // A grid view counts its extent in 32-bit pixels: a shape wider or taller than that
+  // would show as a blank grid in one of the two displays.
+  const std::int64_t maxCols = MaxGridColumns(core.wb);
+  const std::int64_t maxRows = MaxGridRows(core.wb);
+  if (*cols > maxCols || *rows > maxRows) {
+    const bool wide = *cols > maxCols;
+    RefuseCount(core, std::string("Matrix ") + p.name + " cannot have " + IntegerText(*rows) +
+                          " rows and " + IntegerText(*cols) + " columns: its grid can show at most " +
+                          IntegerText(wide ? maxCols : maxRows) + (wide ? " columns." : " rows."));
+    return;
+  }
 
   // The counts live in the matrix itself, so it is allocated before its frame set-up
   // shapes the grid from them; the grid's data cells stay empty until typed or filled.

@@ -35,6 +35,10 @@ QString FixedCellStyle() {
       .arg(back, line);
 }
 
+int ToPixels(std::int32_t twips, int dpi) {
+  return std::max(1, qRound(static_cast<double>(twips) * dpi / 1440.0));
+}
+
 QString BoxStyle(Rgb back) {
   return QStringLiteral("QLineEdit { background-color: %1; color: black; border: 1px solid black; }")
       .arg(ToQColor(back).name());
@@ -224,17 +228,15 @@ GridWindowForm::GridWindowForm(Core& core, FrameId f, std::uint64_t instance, st
     // The editor stays over its cell while the grid scrolls or its columns change.
     connect(view_->horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] { PlaceEditor(); });
     connect(view_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { PlaceEditor(); });
-    connect(view_->horizontalHeader(), &QHeaderView::sectionResized, this, [this] { PlaceEditor(); });
+    connect(view_->horizontalHeader(), &QHeaderView::sectionResized, this, [this] {
+      if (!applyingWidths_) PlaceEditor();
+    });
   }
 }
 
 GridWindow* GridWindowForm::Live() const {
   GridWindow* w = core_.grids.Find(frame_);
   return w != nullptr && w->instance == instance_ ? w : nullptr;
-}
-
-int GridWindowForm::ToPixels(std::int32_t twips) const {
-  return std::max(1, qRound(static_cast<double>(twips) * logicalDpiX() / 1440.0));
 }
 
 int GridWindowForm::DefaultColumnPixels() const {
@@ -246,6 +248,8 @@ int GridWindowForm::DefaultColumnPixels() const {
 std::int32_t GridWindowForm::DefaultColumnTwips() const {
   return static_cast<std::int32_t>(qRound(DefaultColumnPixels() * 1440.0 / logicalDpiX()));
 }
+
+int GridWindowForm::RowPixels() const { return view_->verticalHeader()->defaultSectionSize(); }
 
 void GridWindowForm::Sync(const GridWindow& w) {
   const bool reset = model_->Refresh();
@@ -281,11 +285,16 @@ void GridWindowForm::Sync(const GridWindow& w) {
 }
 
 void GridWindowForm::SyncWidths(const GridState& grid, bool reset) {
+  // Widths change with a new shape or Toggle Width only; every other sync leaves a
+  // grid of millions of columns alone.
+  if (!reset && grid.widthRevision == widthRevision_) return;
+  widthRevision_ = grid.widthRevision;
   if (reset) headerPixels_ = -1;
+  const int dpi = logicalDpiX();
   const int fallback = DefaultColumnPixels();
   auto pixelsOf = [&](std::int32_t c) {
     const std::int32_t twips = grid.ColumnWidth(c);
-    return twips > 0 ? ToPixels(twips) : fallback;
+    return twips > 0 ? ToPixels(twips, dpi) : fallback;
   };
   if (model_->headerCols() > 0) {
     const int pixels = pixelsOf(0);
@@ -297,6 +306,8 @@ void GridWindowForm::SyncWidths(const GridState& grid, bool reset) {
   QHeaderView* header = view_->horizontalHeader();
   const int n = model_->columnCount();
   if (n == 0) return;
+  // The editor is placed once at the end, not on every section the header resizes.
+  applyingWidths_ = true;
   // Nearly always every data column has the same width: one call sets them all.
   const int first = pixelsOf(model_->GridCol(0));
   if (header->defaultSectionSize() != first) header->setDefaultSectionSize(first);
@@ -304,6 +315,8 @@ void GridWindowForm::SyncWidths(const GridState& grid, bool reset) {
     const int pixels = pixelsOf(model_->GridCol(k));
     if (header->sectionSize(k) != pixels) header->resizeSection(k, pixels);
   }
+  applyingWidths_ = false;
+  PlaceEditor();
 }
 
 void GridWindowForm::SyncCurrentCell(const GridState& grid) {

@@ -167,6 +167,36 @@ class GridWindowsTest : public QObject {
     QCOMPARE(form->editor()->cursorPosition(), 1);
   }
 
+  // A keystroke changes one data cell: the column widths and the header texts stay as
+  // they are, so the widgets do not walk the columns of a wide grid again. Toggle Width
+  // does change every width, and they follow.
+  void aKeystrokeLeavesColumnWidthsAndHeadersAlone() {
+    constexpr std::int32_t kCols = 5000;
+    GridWindowForm* form = ShowMatrix(FrameId::A, 1, kCols);
+    QVERIFY(form != nullptr);
+    Click(form, 1, 1);
+    QVERIFY(form->editor()->isVisible());
+    QHeaderView* header = form->grid()->horizontalHeader();
+    QSignalSpy resized(header, &QHeaderView::sectionResized);
+    QSignalSpy headerTexts(form->grid()->model(), &QAbstractItemModel::headerDataChanged);
+
+    QTest::keyClick(form->editor(), '7');
+    QTest::keyClick(form->editor(), Qt::Key_Right);
+    QTest::keyClick(form->editor(), '8');
+
+    QCOMPARE(core().wb.A()(1, 1), 17.0);
+    QCOMPARE(core().wb.A()(1, 2), 8.0);  // the arrow opened the editor with its text selected
+    QCOMPARE(Shown(form, 1, 2), QStringLiteral("8"));
+    QCOMPARE(resized.count(), 0);
+    QCOMPARE(headerTexts.count(), 0);
+
+    QTest::mouseClick(form->toggleWidth(), Qt::LeftButton);
+    const int wide = Pixels(form, core().wb.WideColumnWidth);
+    QCOMPARE(header->sectionSize(0), wide);
+    QCOMPARE(header->sectionSize(kCols - 1), wide);
+    QCOMPARE(header->length(), kCols * wide);
+  }
+
   void aMinusSignThenTwo() {
     GridWindowForm* form = ShowMatrix(FrameId::B, 2, 2);
     QVERIFY(form != nullptr);
