@@ -20,6 +20,7 @@
 #include "core/Core.h"
 #include "core/MainWindowControls.h"
 #include "support/FakeDesktop.h"
+#include "support/Screenshots.h"
 #include "support/StartStates.h"
 #include "ui/MainWindow.h"
 
@@ -31,8 +32,6 @@ namespace {
 QString Q(std::string_view s) {
   return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
 }
-
-void SaveShot(QWidget& w, const char* path) { QVERIFY(w.grab().save(QString::fromLatin1(path))); }
 
 // The colour in the middle of a widget's left edge, inside its border, where no
 // caption is drawn.
@@ -218,7 +217,7 @@ class TestMainWindow : public QObject {
     QVERIFY(W("cmdExchangeAandB")->x() > frame(0)->geometry().right());
     QVERIFY(W("cmdExchangeAandB")->geometry().right() < frame(1)->x());
     QVERIFY(W("fraEigenControls")->x() > frame(1)->geometry().right());
-    SaveShot(*window, "/tmp/mxb_main_all_frames.png");
+    mxb::test::KeepScreenshot(*window, QStringLiteral("main_all_frames"));
   }
 
   void assistiveTechnologyFindsEveryControlByItsCaption() {
@@ -332,7 +331,7 @@ class TestMainWindow : public QObject {
     QVERIFY(W("cmdShow(0)")->isEnabled());
     QVERIFY(!W("cmdCreateA")->isEnabled());
     QVERIFY(!W("txtRowsA")->isEnabled());
-    SaveShot(*window, "/tmp/mxb_main_after_create_a.png");
+    mxb::test::KeepScreenshot(*window, QStringLiteral("main_after_create_a"));
 
     mxb::GridWindow* a = core->grids.Find(mxb::FrameId::A);
     QVERIFY(a != nullptr);
@@ -412,7 +411,7 @@ class TestMainWindow : public QObject {
     const QFont font = W("cmdTask(5)")->font();
     QCOMPARE(font.pointSizeF(), 8.25);
     QVERIFY(font.bold());
-    SaveShot(*window, "/tmp/mxb_main_start.png");
+    mxb::test::KeepScreenshot(*window, QStringLiteral("main_start"));
   }
 };
 

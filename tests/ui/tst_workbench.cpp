@@ -7,6 +7,7 @@
 
 #include "core/Populate.h"
 #include "support/ScreenRig.h"
+#include "support/Screenshots.h"
 
 using mxb::FrameId;
 
@@ -62,13 +63,13 @@ class TestWorkbench : public QObject {
     }
     QCOMPARE(rig->core.wb.A()(2, 3), -1.0);
     QCOMPARE(rig->core.wb.A()(3, 3), 2.0);
-    a->grab().save(QStringLiteral("/tmp/e2e_frmA.png"));
+    mxb::test::KeepScreenshot(*a, QStringLiteral("workbench_frmA"));
 
     Click("cmdTask(3)");
     QVERIFY2(rig->desktop.messages.empty(), rig->desktop.lastText().c_str());
     QCOMPARE(Control<QLabel>("lblDeterminantOfA")->text(), QStringLiteral(" 4"));
     QVERIFY2(!editor->isVisible(), "a task hides the editor");
-    rig->screen.mainWindow().grab().save(QStringLiteral("/tmp/e2e_main.png"));
+    mxb::test::KeepScreenshot(rig->screen.mainWindow(), QStringLiteral("workbench_main"));
 
     // A into B; then both exist and can be exchanged.
     QVERIFY(!Control("cmdExchangeAandB")->isEnabled());
