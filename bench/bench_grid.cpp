@@ -22,6 +22,8 @@ class SilentDesktop : public Desktop {
   void RaiseMainWindow() override {}
   void ProcessPendingEvents() override {}
   std::uint32_t ClockSeed() override { return 1; }
+  std::string ClipboardText() override { return {}; }
+  void SetClipboardText(std::string_view) override {}
   std::string ReadDecimalSeparator() override { return "."; }
   void WriteDecimalSeparator(std::string_view) override {}
 };

@@ -37,6 +37,10 @@ class Desktop {
   // A seed for the random generator, from the clock.
   virtual std::uint32_t ClockSeed() = 0;
 
+  // The system clipboard's plain text (UTF-8), read and replaced.
+  virtual std::string ClipboardText() = 0;
+  virtual void SetClipboardText(std::string_view text) = 0;
+
   // The decimal separator that governs this program's number texts, as found now,
   // and a way to set it for the rest of the run.
   virtual std::string ReadDecimalSeparator() = 0;

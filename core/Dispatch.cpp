@@ -2,67 +2,86 @@
 
 #include <array>
 
+#include "core/TaskRun.h"
 #include "core/tasks/Determinant.h"
 
 namespace mxb {
 
 namespace {
 
+using enum Operands;
+using enum ShapeRule;
+
 // Routines of the tasks that are not available yet stay nullptr; their buttons
 // still pass the checks and then do nothing.
 constexpr std::array<TaskInfo, 17> kTasks{{
-    {0, "A + B", "Add", nullptr},
-    {1, "A - B", "Subtract", nullptr},
-    {2, "A * B", "Multiply", nullptr},
-    {3, "Determinant(A)", "Determinant of A", &ComputeDeterminant},
-    {4, "Trace(A)", "Trace of A", nullptr},
-    {5, "Inverse(A)", "Inverse of A", nullptr},
-    {6, "Adjoint(A)", "Adjoint of A", nullptr},
-    {7, "Adjoint(A) (by inverse)", "Adjoint of A by Inverse", nullptr},
-    {8, "LU factors of A", "LU factors of A", nullptr},
-    {9, "QR factors of A", "QR factors of A", nullptr},
-    {10, "Definiteness of A", "Test definiteness of A", nullptr},
-    {14, "Eigen(A)", "Eigenvalues and eigenvectors of A", nullptr},
-    {15, "Transpose(A)", "Transpose of A", nullptr},
-    {16, "Multiply A by scalar", "Multiply A by a scalar", nullptr},
-    {17, "Shift A by scalar", "Shift A by a scalar", nullptr},
-    {18, "Create special matrix", "Create a special matrix", nullptr},
-    {19, "Symmetry of A", "Test symmetry of A", nullptr},
+    {Task::Sum, "A + B", "Add", AandB, SameSize, nullptr},
+    {Task::Difference, "A - B", "Subtract", AandB, SameSize, nullptr},
+    {Task::Product, "A * B", "Multiply", AandB, Multipliable, nullptr},
+    {Task::Determinant, "Determinant(A)", "Determinant of A", A, Square, &ComputeDeterminant},
+    {Task::Trace, "Trace(A)", "Trace of A", A, Square, nullptr},
+    {Task::Inverse, "Inverse(A)", "Inverse of A", A, Square, nullptr},
+    {Task::Adjoint, "Adjoint(A)", "Adjoint of A", A, Square, nullptr},
+    {Task::AdjointByInverse, "Adjoint(A) (by inverse)", "Adjoint of A by Inverse", A, Square,
+     nullptr},
+    {Task::LUFactors, "LU factors of A", "LU factors of A", A, Any, nullptr},
+    {Task::QRFactors, "QR factors of A", "QR factors of A", A, NotWiderThanTall, nullptr},
+    {Task::Definiteness, "Definiteness of A", "Test definiteness of A", A, Square, nullptr},
+    {Task::Eigen, "Eigen(A)", "Eigenvalues and eigenvectors of A", A, Square, nullptr},
+    {Task::Transpose, "Transpose(A)", "Transpose of A", A, Any, nullptr},
+    {Task::MultiplyByScalar, "Multiply A by scalar", "Multiply A by a scalar", A, Any, nullptr},
+    {Task::ShiftByScalar, "Shift A by scalar", "Shift A by a scalar", A, Any, nullptr},
+    {Task::SpecialMatrix, "Create special matrix", "Create a special matrix", None, Any, nullptr},
+    {Task::Symmetry, "Symmetry of A", "Test symmetry of A", A, Square, nullptr},
 }};
 
-bool In(TaskId t, std::initializer_list<TaskId> set) {
-  for (TaskId s : set) {
-    if (s == t) return true;
+const TaskInfo* Find(TaskId t) {
+  for (const TaskInfo& task : kTasks) {
+    if (task.id == t) return &task;
   }
-  return false;
+  return nullptr;
 }
 
-bool NeedsA(TaskId t) { return (t >= 0 && t <= 10) || (t >= 14 && t <= 17) || t == 19; }
+struct FailedCheck {
+  const char* message;
+  MessageIcon icon;
+};
 
-// The first failed operand check for task t, or nullptr when the task may run.
-const char* FailedCheck(const Workbench& wb, TaskId t, MessageIcon& icon) {
+// The first failed operand check of a task, in the order the checks are made: the
+// operands' existence (both, then B, then A), then the task's shape rule. A task has
+// one shape rule, so the rules never compete.
+std::optional<FailedCheck> Check(const Workbench& wb, const TaskInfo& task) {
   const bool a = wb.exists(FrameId::A);
   const bool b = wb.exists(FrameId::B);
   const ResultSlot& sa = wb.slot(FrameId::A);
   const ResultSlot& sb = wb.slot(FrameId::B);
-  icon = MessageIcon::Critical;
-  if (In(t, {0, 1, 2}) && !a && !b) return "Please create matrices A and B";
-  if (In(t, {0, 1, 2}) && !b) return "Please create matrix B";
-  if (NeedsA(t) && !a) return "Please create matrix A";
-  if (In(t, {0, 1}) && (sa.rows() != sb.rows() || sa.cols() != sb.cols())) {
-    return "Incorrect Dimensionality. Matrices cannot be added or subtracted.";
+  constexpr MessageIcon stop = MessageIcon::Critical;
+
+  if (task.operands == AandB && !a && !b) return FailedCheck{"Please create matrices A and B", stop};
+  if (task.operands == AandB && !b) return FailedCheck{"Please create matrix B", stop};
+  if (task.operands != None && !a) return FailedCheck{"Please create matrix A", stop};
+  switch (task.shape) {
+    case Any: break;
+    case SameSize:
+      if (sa.rows() != sb.rows() || sa.cols() != sb.cols()) {
+        return FailedCheck{"Incorrect Dimensionality. Matrices cannot be added or subtracted.", stop};
+      }
+      break;
+    case Multipliable:
+      if (sa.cols() != sb.rows()) {
+        return FailedCheck{"Incorrect Dimensionality. Matrices cannot be multiplied.", stop};
+      }
+      break;
+    case Square:
+      if (sa.rows() != sa.cols()) return FailedCheck{"Matrix A is not square.", stop};
+      break;
+    case NotWiderThanTall:
+      if (sa.cols() > sa.rows()) {
+        return FailedCheck{"Number of columns exceeds number of rows.", MessageIcon::None};
+      }
+      break;
   }
-  if (t == 2 && sa.cols() != sb.rows()) {
-    return "Incorrect Dimensionality. Matrices cannot be multiplied.";
-  }
-  if (In(t, {3, 4, 5, 6, 7, 10, 14, 19}) && sa.rows() != sa.cols()) {
-    return "Matrix A is not square.";
-  }
-  if (t == 9 && sa.cols() > sa.rows()) {
-    icon = MessageIcon::None;
-    return "Number of columns exceeds number of rows.";
-  }
-  return nullptr;
+  return std::nullopt;
 }
 
 }  // namespace
@@ -76,13 +95,17 @@ void cmdTask_Click(Core& core, TaskId t) {
   core.grids.Get(FrameId::A).HideEditor();
   core.grids.Get(FrameId::B).HideEditor();
 
-  MessageIcon icon = MessageIcon::None;
-  if (const char* message = FailedCheck(core.wb, t, icon)) {
-    ShowOkMessage(core.desktop, message, icon);
-    return;
-  }
-  for (const TaskInfo& task : kTasks) {
-    if (task.id == t && task.routine != nullptr) task.routine(core);
+  const TaskInfo* task = Find(t);
+  if (task != nullptr) {
+    if (const std::optional<FailedCheck> failed = Check(core.wb, *task)) {
+      ShowOkMessage(core.desktop, failed->message, failed->icon);
+      return;
+    }
+    // Every step of a task allocates before it changes anything, so a task that runs
+    // out of memory has left the workbench as it was.
+    if (task->routine != nullptr && !WithinMemory(core, task->caption, [&] { task->routine(core); })) {
+      return;
+    }
   }
   core.desktop.RaiseMainWindow();
 }

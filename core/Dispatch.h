@@ -9,11 +9,25 @@ namespace mxb {
 
 using TaskRoutine = void (*)(Core&);
 
+// Which matrices a task needs before it may run.
+enum class Operands { None, A, AandB };
+
+// What a task asks of the operands' shapes, once they exist.
+enum class ShapeRule {
+  Any,
+  SameSize,       // A and B have the same rows and the same columns
+  Multipliable,   // columns of A = rows of B
+  Square,         // rows of A = columns of A
+  NotWiderThanTall,  // columns of A not more than rows of A
+};
+
 struct TaskInfo {
   TaskId id;
   std::string_view caption;  // caption of cmdTask(id)
   std::string_view toolTip;
-  TaskRoutine routine;       // nullptr while the task is not available
+  Operands operands;
+  ShapeRule shape;
+  TaskRoutine routine;  // nullptr while the task is not available
 };
 
 // The seventeen task buttons in TaskId order.

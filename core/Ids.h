@@ -75,6 +75,26 @@ Presence PresenceOf(FrameId f);
 // Task buttons: the index of cmdTask. 11, 12 and 13 have no button.
 using TaskId = std::int32_t;
 
+namespace Task {
+inline constexpr TaskId Sum = 0;
+inline constexpr TaskId Difference = 1;
+inline constexpr TaskId Product = 2;
+inline constexpr TaskId Determinant = 3;
+inline constexpr TaskId Trace = 4;
+inline constexpr TaskId Inverse = 5;
+inline constexpr TaskId Adjoint = 6;
+inline constexpr TaskId AdjointByInverse = 7;
+inline constexpr TaskId LUFactors = 8;
+inline constexpr TaskId QRFactors = 9;
+inline constexpr TaskId Definiteness = 10;
+inline constexpr TaskId Eigen = 14;
+inline constexpr TaskId Transpose = 15;
+inline constexpr TaskId MultiplyByScalar = 16;
+inline constexpr TaskId ShiftByScalar = 17;
+inline constexpr TaskId SpecialMatrix = 18;
+inline constexpr TaskId Symmetry = 19;
+}  // namespace Task
+
 // "name(index)", the name of one member of a control array.
 std::string Indexed(std::string_view name, int index);
 

@@ -9,6 +9,7 @@
 #include "core/tasks/Determinant.h"
 #include "core/NumberText.h"
 #include "core/Populate.h"
+#include "core/Publish.h"
 
 namespace mxb {
 
@@ -48,10 +49,14 @@ void ShapeMatrixGrid(Core& core, FrameId f) {
   ShapeGrid(core, f, s.rows(), s.cols(), s.wide);
 }
 
-// Set-up of a result slot that only shapes its grid and shows its frame.
+// Set-up of a result slot that only shapes its grid, shows its frame and marks the
+// slot present. Every frame set-up sets its slot's flag, so whatever replays the
+// set-ups (a task, an opened project, a retrieved file) leaves the flags right.
 void SetUpResultFrame(Core& core, FrameId f) {
-  ShapeMatrixGrid(core, f);
+  core.grids.Get(f);  // created hidden when it does not exist yet
+  ShapeSlotGrid(core, f);
   core.main[Frame(f)].visible = true;
+  core.wb.setExists(f, true);
 }
 
 // Present or absent state of the A or B panel, in the order the buttons are named.
@@ -207,7 +212,7 @@ Matrix CopySource(const Workbench& wb, FrameId f) {
   }
 }
 
-void CopyInto(Core& core, const Panel& target, int f, void (*setUp)(Core&)) {
+void CopyInto(Core& core, const Panel& target, int f) {
   // Frame 18 has no copy buttons and a matrix has none into itself.
   if (f < 0 || f > Index(FrameId::Exchanges) || f == Index(target.self)) return;
   const FrameId source = FrameAt(f);
@@ -224,11 +229,9 @@ void CopyInto(Core& core, const Panel& target, int f, void (*setUp)(Core&)) {
     ShowOkMessage(core.desktop, text, MessageIcon::Critical);
     return;
   }
-  core.wb.slot(target.self).data = std::move(copy);
-  WriteCounts(core, target);
-  setUp(core);
-  FillGrid(core, target.self);
-  core.grids.Show(target.self);
+  // The copy goes in like any result: counts into the boxes, the panel's set-up, the
+  // grid filled and shown, the editor hidden so no half-typed text lands on it.
+  PublishMatrix(core, target.self, std::move(copy));
   core.desktop.RaiseMainWindow();
 }
 
@@ -286,8 +289,18 @@ void cmdExchangeAandB_Click(Core& core) {
   core.desktop.RaiseMainWindow();
 }
 
-void cmdIntoA_Click(Core& core, int f) { CopyInto(core, kPanelA, f, &SetUpMatrixAFrame); }
-void cmdIntoB_Click(Core& core, int f) { CopyInto(core, kPanelB, f, &SetUpMatrixBFrame); }
+void cmdIntoA_Click(Core& core, int f) { CopyInto(core, kPanelA, f); }
+void cmdIntoB_Click(Core& core, int f) { CopyInto(core, kPanelB, f); }
+
+void SetUpFrame(Core& core, FrameId f) {
+  switch (f) {
+    case FrameId::A: SetUpMatrixAFrame(core); return;
+    case FrameId::B: SetUpMatrixBFrame(core); return;
+    case FrameId::Created: SetUpCreatedFrame(core); return;
+    case FrameId::Exchanges: SetUpExchangeMapFrame(core); return;
+    default: SetUpResultFrame(core, f); return;
+  }
+}
 
 void SetUpMatrixAFrame(Core& core) { SetUpMatrixFrame(core, kPanelA); }
 void SetUpMatrixBFrame(Core& core) { SetUpMatrixFrame(core, kPanelB); }

@@ -18,7 +18,8 @@ void cmdIntoA_Click(Core& core, int f);
 void cmdIntoB_Click(Core& core, int f);
 
 // Frame set-up of a slot: shape its grid, make its frame visible, set the panel
-// state. The slot's counts are set before.
+// state and the slot's exists-flag. The slot's counts are set before.
+void SetUpFrame(Core& core, FrameId f);
 void SetUpMatrixAFrame(Core& core);
 void SetUpMatrixBFrame(Core& core);
 void SetUpSumFrame(Core& core);

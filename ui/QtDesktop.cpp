@@ -1,8 +1,11 @@
 #include "ui/QtDesktop.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QDateTime>
+#include <QEventLoop>
 #include <QFileDialog>
 #include <QLocale>
 #include <QMessageBox>
@@ -86,7 +89,18 @@ void QtDesktop::RaiseMainWindow() {
 
 void QtDesktop::ProcessPendingEvents() {
   Sync();
-  QCoreApplication::processEvents();
+  // Paints and window-system events only: a click queued while a task runs must wait
+  // for the task to end, or another handler would run in the middle of this one.
+  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+std::string QtDesktop::ClipboardText() {
+  return QGuiApplication::clipboard()->text().toStdString();
+}
+
+void QtDesktop::SetClipboardText(std::string_view text) {
+  QGuiApplication::clipboard()->setText(
+      QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
 }
 
 std::uint32_t QtDesktop::ClockSeed() {

@@ -23,6 +23,8 @@ class QtDesktop : public Desktop {
   void RaiseMainWindow() override;
   void ProcessPendingEvents() override;
   std::uint32_t ClockSeed() override;
+  std::string ClipboardText() override;
+  void SetClipboardText(std::string_view text) override;
   // The separator of the locale the program inherited (LC_ALL, LC_NUMERIC, LANG, as
   // the default locale reads them): there is no user-wide setting to change, so the
   // guard acts on what governs this program's number texts. Writing "." switches the

@@ -1,22 +1,22 @@
 #include "core/tasks/Determinant.h"
 
 #include "core/NumberText.h"
-#include "core/TaskFaults.h"
+#include "core/TaskRun.h"
 #include "numeric/Determinant.h"
 
 namespace mxb {
 
 void ComputeDeterminant(Core& core) {
   Workbench& wb = core.wb;
-  FloatingPointWatch watch;
-  const DeterminantResult r = Determinant(wb.A());
-  if (ReportFaults(core, "Determinant(A)", watch)) return;
+  const std::optional<DeterminantResult> r =
+      RunWatched(core, Task::Determinant, [&] { return Determinant(wb.A()); });
+  if (!r) return;
 
   wb.workRows = wb.A().rows();
   wb.workCols = wb.A().rows();
-  wb.rowExchanges = r.rowExchanges;
-  wb.determinant.value = r.value;
-  core.main["lblDeterminantOfA"].text = FormatLabelNumber(r.value);
+  wb.rowExchanges = r->rowExchanges;
+  wb.determinant.value = r->value;
+  core.main["lblDeterminantOfA"].text = FormatLabelNumber(r->value);
   wb.determinant.exists = true;
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/Lifecycle.h"
+#include "core/Publish.h"
 #include "core/NumberText.h"
 #include "core/Populate.h"
 #include "support/FakeDesktop.h"
@@ -36,28 +37,22 @@ struct Bench {
   Control& c(std::string_view name) { return core.main[name]; }
 
   void CreateA(const char* rows, const char* cols) {
-    c("txtRowsA").text = rows;
-    c("txtColsA").text = cols;
+    c("txtRowsA").text = std::string(rows);
+    c("txtColsA").text = std::string(cols);
     cmdCreateA_Click(core);
   }
   void CreateB(const char* rows, const char* cols) {
-    c("txtRowsB").text = rows;
-    c("txtColsB").text = cols;
+    c("txtRowsB").text = std::string(rows);
+    c("txtColsB").text = std::string(cols);
     cmdCreateB_Click(core);
   }
 
   // What a task leaves behind for a matrix result: storage, counts shown, flag,
-  // frame visible, window shown.
-  void Publish(FrameId f, Matrix m) {
-    core.wb.slot(f).data = std::move(m);
-    const FrameInfo& info = Info(f);
-    c(info.rowsDisplay).text = IntegerText(core.wb.slot(f).rows());
-    c(info.colsDisplay).text = IntegerText(core.wb.slot(f).cols());
-    core.wb.setExists(f, true);
-    c(Frame(f)).visible = true;
-    core.grids.Show(f);
-  }
+  // frame visible, grid filled, window shown.
+  void Publish(FrameId f, Matrix m) { PublishMatrix(core, f, std::move(m)); }
 
+  // The eigen slots keep their numbers in the eigen result; their frames and windows
+  // follow it.
   void PublishEigen(std::int32_t order, std::int32_t found) {
     EigenResult& e = core.wb.eigen;
     e.order = order;
@@ -67,8 +62,8 @@ struct Bench {
     e.eigenvectors = Marked(order, found, 800);
     e.statuses = Matrix(found, 1);
     e.convergedCount = found;
-    Publish(FrameId::Eigenvalues, Matrix(found, 1));
-    Publish(FrameId::Eigenvectors, Matrix(order, found));
+    PublishSlot(core, FrameId::Eigenvalues);
+    PublishSlot(core, FrameId::Eigenvectors);
     core.wb.eigenParameters = {0.0005, 100, 0.1, 0.001};
   }
 
@@ -908,7 +903,7 @@ TEST_F(LifecycleTest, ResultFrameSetUpsShapeTheirGridAndShowTheirFrame) {
     EXPECT_EQ(w->grid.cols(), 4);
     EXPECT_EQ(w->grid.Text(0, 3), "3");
     EXPECT_EQ(w->grid.Text(1, 1), "") << "the set-up fills no data cell";
-    EXPECT_FALSE(core.wb.exists(k.f)) << "the task sets the flag as its last step";
+    EXPECT_TRUE(core.wb.exists(k.f)) << "every frame set-up marks its slot present";
   }
 }
 

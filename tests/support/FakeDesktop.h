@@ -27,6 +27,14 @@ class FakeDesktop : public Desktop {
   void RaiseMainWindow() override { ++raises; }
   void ProcessPendingEvents() override { ++eventPumps; }
   std::uint32_t ClockSeed() override { return seed; }
+  std::string ClipboardText() override { return realClipboard ? realClipboard->ClipboardText() : clipboard; }
+  void SetClipboardText(std::string_view text) override {
+    if (realClipboard) {
+      realClipboard->SetClipboardText(text);
+    } else {
+      clipboard = std::string(text);
+    }
+  }
   std::string ReadDecimalSeparator() override { return separator; }
   void WriteDecimalSeparator(std::string_view s) override {
     separator = std::string(s);
@@ -50,6 +58,9 @@ class FakeDesktop : public Desktop {
   int raises = 0;
   int eventPumps = 0;
   std::uint32_t seed = 12345;
+  std::string clipboard;
+  // When set, the clipboard is this desktop's (the real one in the window tests).
+  Desktop* realClipboard = nullptr;
   std::string separator = ".";
   std::vector<std::string> separatorWrites;
 

@@ -1,0 +1,75 @@
+#pragma once
+
+#include <new>
+#include <optional>
+#include <string_view>
+#include <type_traits>
+#include <utility>
+
+#include "core/Core.h"
+#include "numeric/FloatingPointFaults.h"
+
+namespace mxb {
+
+// The caption of task t's button as the task table has it ("Inverse(A)"); empty for
+// an index without a button.
+std::string_view TaskCaption(TaskId t);
+
+// "<name> could not be computed: the arithmetic met overflow. The previous result is
+// kept." in a critical box; faults is a set of FE_* bits.
+void ReportArithmeticFault(Core& core, std::string_view name, int faults);
+// "<name> could not be completed: the matrix is too large for the memory available.
+// The workbench is as it was." in a critical box.
+void ReportOutOfMemory(Core& core, std::string_view name);
+
+// Runs a task's arithmetic, and nothing else, under the floating-point watch, and
+// returns its result. When the arithmetic overflowed, divided by zero or met an
+// invalid operation, or ran out of memory, the person is told which task failed and
+// why, and the result is empty: the caller then publishes nothing.
+//
+// The watch spans the callable only. Formatting a number can raise a flag by itself
+// (the narrow text of 1e300 overflows the float conversion), and so can anything
+// behind the Desktop, so the callable reads no texts and shows nothing: settings are
+// read before it and results published after it.
+template <class F>
+auto RunWatched(Core& core, std::string_view name, F&& arithmetic)
+    -> std::optional<std::invoke_result_t<F&>> {
+  std::optional<std::invoke_result_t<F&>> result;
+  int faults = 0;
+  try {
+    FloatingPointWatch watch;
+    result.emplace(arithmetic());
+    faults = watch.Faults();
+  } catch (const std::bad_alloc&) {
+    result.reset();
+    ReportOutOfMemory(core, name);
+    return std::nullopt;
+  }
+  if (faults != 0) {
+    result.reset();
+    ReportArithmeticFault(core, name, faults);
+  }
+  return result;
+}
+
+template <class F>
+auto RunWatched(Core& core, TaskId t, F&& arithmetic) -> std::optional<std::invoke_result_t<F&>> {
+  return RunWatched(core, TaskCaption(t), std::forward<F>(arithmetic));
+}
+
+// Runs a handler step that allocates (publishing a result, creating a matrix). When
+// memory runs out the step has left the workbench as it was (every step allocates
+// before it changes anything); the person is told, naming what could not be done,
+// and false is returned.
+template <class F>
+bool WithinMemory(Core& core, std::string_view name, F&& step) {
+  try {
+    step();
+    return true;
+  } catch (const std::bad_alloc&) {
+    ReportOutOfMemory(core, name);
+    return false;
+  }
+}
+
+}  // namespace mxb

@@ -1,0 +1,157 @@
+#include "core/Publish.h"
+
+#include <gtest/gtest.h>
+
+#include <cfenv>
+#include <new>
+#include <string>
+
+#include "core/Dispatch.h"
+#include "core/Lifecycle.h"
+#include "core/TaskRun.h"
+#include "support/AllocationFailure.h"
+#include "support/FakeDesktop.h"
+#include "support/Matrices.h"
+
+namespace mxb {
+namespace {
+
+using test::Rows;
+
+struct PublishTest : ::testing::Test {
+  test::FakeDesktop desktop;
+  Core core{desktop};
+
+  Control& c(std::string_view name) { return core.main[name]; }
+  const GridState& Grid(FrameId f) { return core.grids.Get(f).grid; }
+};
+
+TEST_F(PublishTest, AResultArrivesWithItsCountsFrameWindowCellsAndFlag) {
+  PublishMatrix(core, FrameId::Product, Rows({{1.5, 2, 3}, {4, 5, 6}}));
+
+  EXPECT_EQ(core.wb.slot(FrameId::Product).data, Rows({{1.5, 2, 3}, {4, 5, 6}}));
+  EXPECT_EQ(c("lblRowsProduct").text, "2");
+  EXPECT_EQ(c("lblColsProduct").text, "3");
+  EXPECT_TRUE(c("fraFrame(4)").visible);
+  EXPECT_TRUE(core.wb.exists(FrameId::Product));
+  const GridWindow& w = core.grids.Get(FrameId::Product);
+  EXPECT_TRUE(w.window.visible);
+  EXPECT_EQ(w.grid.rows(), 3);
+  EXPECT_EQ(w.grid.cols(), 4);
+  EXPECT_EQ(w.grid.Text(0, 3), "3");
+  EXPECT_EQ(w.grid.Text(1, 1), "1.5");
+  EXPECT_EQ(w.grid.Text(2, 3), "6");
+}
+
+TEST_F(PublishTest, ListsAndPanelsGetTheirOwnLayoutsAndCounts) {
+  PublishMatrix(core, FrameId::Solution, Rows({{7}, {-8}}));
+  EXPECT_EQ(c("lblRowsSolution").text, "2");
+  EXPECT_EQ(c("lblColsSolution").text, "1");
+  EXPECT_EQ(Grid(FrameId::Solution).Text(1, 0), "  x(2) = ");
+  EXPECT_EQ(Grid(FrameId::Solution).Text(1, 1), "-8");
+
+  PublishMatrix(core, FrameId::A, Rows({{1, 2}}), {.showWindow = false});
+  EXPECT_EQ(c("txtRowsA").text, "1");
+  EXPECT_EQ(c("txtColsA").text, "2");
+  EXPECT_FALSE(c("cmdCreateA").enabled);
+  EXPECT_TRUE(core.wb.exists(FrameId::A));
+  EXPECT_FALSE(core.grids.Get(FrameId::A).window.visible);
+  EXPECT_EQ(Grid(FrameId::A).Text(1, 2), "2");
+}
+
+TEST_F(PublishTest, TheEditorOverTheSlotIsHiddenSoItsTextCannotLandOnTheNewNumbers) {
+  PublishMatrix(core, FrameId::A, Rows({{1, 2}, {3, 4}}));
+  GridWindow& w = core.grids.Get(FrameId::A);
+  w.editorVisible = true;
+  w.editorText = "99";
+  PublishMatrix(core, FrameId::A, Rows({{5, 6}, {7, 8}}));
+  EXPECT_FALSE(w.editorVisible);
+  EXPECT_EQ(core.wb.A(), Rows({{5, 6}, {7, 8}}));
+}
+
+TEST_F(PublishTest, ARepublishedResultReplacesTheOldGridWhole) {
+  PublishMatrix(core, FrameId::Sum, Rows({{1, 2, 3}, {4, 5, 6}, {7, 8, 9}}));
+  const std::uint64_t before = Grid(FrameId::Sum).revision;
+  PublishMatrix(core, FrameId::Sum, Rows({{10}}));
+  EXPECT_EQ(Grid(FrameId::Sum).rows(), 2);
+  EXPECT_EQ(Grid(FrameId::Sum).cols(), 2);
+  EXPECT_EQ(Grid(FrameId::Sum).Text(1, 1), "10");
+  EXPECT_GT(Grid(FrameId::Sum).revision, before) << "the widgets must see the change";
+}
+
+// A result too large for the memory left: nothing of the publish may show.
+TEST_F(PublishTest, RunningOutOfMemoryLeavesTheSlotAsItWas) {
+  PublishMatrix(core, FrameId::Inverse, Rows({{1, 2}, {3, 4}}));
+  const Matrix large(200, 200);  // its grid needs about 320 kB of cells
+
+  {
+    test::FailLargeAllocations fail(100'000);
+    EXPECT_THROW(PublishMatrix(core, FrameId::Inverse, large), std::bad_alloc);
+    EXPECT_THROW(PublishMatrix(core, FrameId::Transpose, large), std::bad_alloc);
+  }
+
+  EXPECT_EQ(core.wb.slot(FrameId::Inverse).data, Rows({{1, 2}, {3, 4}}));
+  EXPECT_EQ(c("lblRowsInverse").text, "2");
+  EXPECT_EQ(Grid(FrameId::Inverse).rows(), 3);
+  EXPECT_EQ(Grid(FrameId::Inverse).Text(2, 2), "4");
+  EXPECT_TRUE(core.wb.exists(FrameId::Inverse));
+
+  EXPECT_TRUE(core.wb.slot(FrameId::Transpose).data.empty());
+  EXPECT_FALSE(core.wb.exists(FrameId::Transpose));
+  EXPECT_FALSE(c("fraFrame(11)").visible);
+  EXPECT_EQ(core.grids.Find(FrameId::Transpose), nullptr) << "no window was left behind";
+}
+
+TEST_F(PublishTest, RunWatchedNamesTheTaskAndTheFaultAndGivesNoResult) {
+  struct Case {
+    const char* what;
+    double (*arithmetic)(double);
+    const char* message;
+  };
+  const Case cases[] = {
+      {"overflow", [](double x) { return x * x; },
+       "Inverse(A) could not be computed: the arithmetic met overflow. The previous result is "
+       "kept."},
+      {"invalid", [](double x) { return (x * 0.0 - x * 0.0) / (x * 0.0 - x * 0.0); },
+       "Inverse(A) could not be computed: the arithmetic met an invalid operation. The previous "
+       "result is kept."},
+      {"divide by zero", [](double x) { return x / (x - x); },
+       "Inverse(A) could not be computed: the arithmetic met division by zero. The previous "
+       "result is kept."},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    test::FakeDesktop d;
+    Core fresh(d);
+    volatile double big = 1e300;
+    const std::optional<double> r = RunWatched(fresh, Task::Inverse, [&] { return k.arithmetic(big); });
+    EXPECT_FALSE(r.has_value());
+    ASSERT_EQ(d.messages.size(), 1u);
+    EXPECT_EQ(d.messages[0].text, k.message);
+    EXPECT_EQ(d.messages[0].icon, MessageIcon::Critical);
+    EXPECT_EQ(d.messages[0].caption, "Matrivo");
+  }
+}
+
+TEST_F(PublishTest, RunWatchedIgnoresFlagsRaisedBeforeItAndReportsMemory) {
+  volatile double big = 1e300;
+  volatile double wasted = big * big;  // a flag left by someone else
+  (void)wasted;
+  EXPECT_EQ(RunWatched(core, "Solve", [] { return 2.0; }), 2.0);
+  EXPECT_TRUE(desktop.messages.empty());
+
+  const std::optional<int> r = RunWatched(core, "Solve", []() -> int { throw std::bad_alloc(); });
+  EXPECT_FALSE(r.has_value());
+  EXPECT_EQ(desktop.lastText(),
+            "Solve could not be completed: the matrix is too large for the memory available. "
+            "The workbench is as it was.");
+}
+
+TEST_F(PublishTest, TaskCaptionsComeFromTheTaskTable) {
+  EXPECT_EQ(TaskCaption(Task::AdjointByInverse), "Adjoint(A) (by inverse)");
+  EXPECT_EQ(TaskCaption(Task::Eigen), "Eigen(A)");
+  EXPECT_EQ(TaskCaption(12), "");
+}
+
+}  // namespace
+}  // namespace mxb
