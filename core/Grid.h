@@ -72,6 +72,13 @@ class GridState {
   // into a data cell costs the same in a grid of any shape.
   std::uint64_t widthRevision = 0;
   std::uint64_t fixedRevision = 0;
+  // For a grid that replaces `previous` in the same window: every revision moves on
+  // from the old grid's, so the widgets take the new one up in full.
+  void ContinueRevisionsOf(const GridState& previous) {
+    revision = previous.revision + 1;
+    widthRevision = previous.widthRevision + 1;
+    fixedRevision = previous.fixedRevision + 1;
+  }
 
   // Bytes held by this grid, its heap storage included.
   std::size_t MemoryBytes() const;

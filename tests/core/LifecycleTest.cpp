@@ -870,6 +870,51 @@ TEST_F(LifecycleTest, CopyButtonsThatDoNotExistDoNothing) {
   EXPECT_TRUE(desktop.messages.empty());
 }
 
+// ---- The editor of a replaced matrix -----------------------------------------------
+
+// A handler that gives a grid a new matrix hides that grid's editor itself, whatever
+// the window system sends or fails to send before: the half-typed text of the old
+// matrix is never committed into the new one.
+TEST(Lifecycle, AReplacedMatrixTakesNoTextFromTheEditorOfTheOldOne) {
+  struct Case {
+    const char* name;
+    FrameId target;
+    std::function<void(Bench&)> handler;
+    Matrix expected;  // the target afterwards
+  };
+  const Case cases[] = {
+      {"==>A", FrameId::A, [](Bench& t) { cmdIntoA_Click(t.core, Index(FrameId::B)); }, Marked(3, 2, 200)},
+      {"==>B", FrameId::B, [](Bench& t) { cmdIntoB_Click(t.core, Index(FrameId::A)); }, Marked(2, 3, 100)},
+      {"A <==> B (A)", FrameId::A, [](Bench& t) { cmdExchangeAandB_Click(t.core); }, Marked(3, 2, 200)},
+      {"A <==> B (B)", FrameId::B, [](Bench& t) { cmdExchangeAandB_Click(t.core); }, Marked(2, 3, 100)},
+      {"Clear A", FrameId::A, [](Bench& t) { cmdClearA_Click(t.core); }, Matrix(2, 3)},
+      {"Clear B", FrameId::B, [](Bench& t) { cmdClearB_Click(t.core); }, Matrix(3, 2)},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    Bench t;
+    t.CreateA("2", "3");
+    t.CreateB("3", "2");
+    t.core.wb.A() = Marked(2, 3, 100);
+    t.core.wb.B() = Marked(3, 2, 200);
+    FillGrid(t.core, FrameId::A);
+    FillGrid(t.core, FrameId::B);
+    // The person is typing into the target's cell (1, 1), and no deactivation follows.
+    MSFlexGrid_Click(t.core, k.target, 1, 1);
+    ASSERT_TRUE(t.core.grids.Get(k.target).editorVisible);
+    txtDataEntry_Change(t.core, k.target, "99");
+
+    k.handler(t);
+
+    EXPECT_FALSE(t.core.grids.Get(k.target).editorVisible);
+    // The editor's next commit, from a key or a click that reaches it late.
+    CommitCellEdit(t.core, k.target);
+    MoveCellEditor(t.core, k.target, kKeyRight);
+    EXPECT_EQ(t.core.wb.slot(k.target).data, k.expected);
+    t.ExpectGridShows(k.target, k.expected);
+  }
+}
+
 // ---- Frame set-ups ----------------------------------------------------------------
 
 TEST_F(LifecycleTest, ResultFrameSetUpsShapeTheirGridAndShowTheirFrame) {
