@@ -20,6 +20,7 @@
 #include <algorithm>
 
 #include "core/GridClipboard.h"
+#include "ui/WindowPlacement.h"
 
 namespace mxb {
 
@@ -397,6 +398,10 @@ void GridWindowForm::Sync(const GridWindow& w) {
   }
   SyncWidths(w.grid, reset);
   SyncCurrentCell(w.grid);
+  // Switched to wide, a window that has been on the screen grows to show its columns.
+  const bool wide = core_.wb.slot(frame_).wide;
+  if (wide && !wide_ && shownBefore_) GrowToFitColumns();
+  wide_ = wide;
 
   if (w.window.showCount != showCount_) {
     showCount_ = w.window.showCount;
@@ -505,37 +510,54 @@ void GridWindowForm::SyncFocus(const GridWindow& w) {
   }
 }
 
-void GridWindowForm::ShowFirstTime() {
-  shownBefore_ = true;
+QSize GridWindowForm::ContentSize() const {
   QHeaderView* rowHeader = view_->horizontalHeader();
   QHeaderView* colHeader = view_->verticalHeader();
   const int frame = 2 * view_->frameWidth();
   const int scrollBar = view_->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
   const QMargins margins = layout()->contentsMargins();
-  const int width = (colHeader->isVisibleTo(view_) ? std::max(headerPixels_, 0) : 0) + rowHeader->length() + frame +
-                    scrollBar + margins.left() + margins.right();
+  // A sum of pixels past the int range cannot be shown anyway: Create refuses it.
+  const qint64 width = qint64(colHeader->isVisibleTo(view_) ? std::max(headerPixels_, 0) : 0) + rowHeader->length() +
+                       frame + scrollBar + margins.left() + margins.right();
   const int buttons = toggle_ != nullptr ? toggle_->sizeHint().height() + layout()->spacing() : 0;
-  const int height = (rowHeader->isVisibleTo(view_) ? rowHeader->sizeHint().height() : 0) + colHeader->length() +
-                     frame + scrollBar + buttons + margins.top() + margins.bottom();
+  const qint64 height = qint64(rowHeader->isVisibleTo(view_) ? rowHeader->sizeHint().height() : 0) +
+                        colHeader->length() + frame + scrollBar + buttons + margins.top() + margins.bottom();
+  constexpr qint64 kLargest = 1 << 24;
+  return {int(std::min(width, kLargest)), int(std::min(height, kLargest))};
+}
+
+QRect GridWindowForm::AvailableScreen() const {
   const QScreen* screen = QGuiApplication::primaryScreen();
-  const QRect available = screen != nullptr ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
-  resize(std::clamp(width, 240, std::max(240, available.width() * 4 / 5)),
-         std::clamp(height, 150, std::max(150, available.height() * 4 / 5)));
-  // The windows fan out by their frame number, so they do not hide one another, in
-  // the room beside or below the main window where there is some: the main window
-  // comes back to the front after most tasks and would hide them there.
-  const int step = 24 * Index(frame_);
-  QPoint origin = available.topLeft() + QPoint(40, 40);
+  return screen != nullptr ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+}
+
+void GridWindowForm::ShowFirstTime() {
+  shownBefore_ = true;
+  const QSize content = ContentSize();
+  const QRect available = AvailableScreen();
+  const bool editable = frame_ == FrameId::A || frame_ == FrameId::B;
+  const int widest = editable ? EditableWindowWidthLimit(available) : available.width() * 4 / 5;
+  resize(std::clamp(content.width(), 240, std::max(240, widest)),
+         std::clamp(content.height(), 150, std::max(150, available.height() * 4 / 5)));
+
+  std::optional<QRect> mainWindow;
+  std::optional<QRect> partner;
+  const QString otherName = frame_ == FrameId::A ? QStringLiteral("frmB") : QStringLiteral("frmA");
   for (const QWidget* w : QApplication::topLevelWidgets()) {
-    if (w->objectName() != QLatin1String("frmMXB") || !w->isVisible()) continue;
-    const QRect main = w->frameGeometry();
-    if (main.right() + 8 + this->width() <= available.right()) {
-      origin = QPoint(main.right() + 8, main.top());
-    } else if (main.bottom() + 8 + this->height() <= available.bottom()) {
-      origin = QPoint(main.left(), main.bottom() + 8);
-    }
+    if (!w->isVisible() || w == this) continue;
+    if (w->objectName() == QLatin1String("frmMXB")) mainWindow = w->frameGeometry();
+    if (editable && w->objectName() == otherName) partner = w->frameGeometry();
   }
-  move(origin + QPoint(step, step));
+  move(FirstPlace(available, mainWindow, partner, frameGeometry().size(), Index(frame_)));
+}
+
+void GridWindowForm::GrowToFitColumns() {
+  const QRect available = AvailableScreen();
+  const int extra = frameGeometry().width() - width();  // the window system's frame
+  const QRect grown = GrownToWidth(frameGeometry(), ContentSize().width() + extra, available);
+  if (grown == frameGeometry()) return;
+  move(grown.topLeft());
+  resize(grown.width() - extra, height());
 }
 
 void GridWindowForm::closeEvent(QCloseEvent* event) {

@@ -96,6 +96,10 @@ class GridWindowForm : public QWidget {
   void SyncFocus(const GridWindow& w);
   void PlaceEditor();
   void ShowFirstTime();
+  // The size that shows every row and column, and the screen's room for windows.
+  QSize ContentSize() const;
+  QRect AvailableScreen() const;
+  void GrowToFitColumns();
   void OnCurrentChanged(const QModelIndex& index);
   void OnSelectionChanged();
   void AddClipboardActions();
@@ -121,6 +125,7 @@ class GridWindowForm : public QWidget {
   int headerPixels_ = -1;
   bool applyingWidths_ = false;
   bool shownBefore_ = false;
+  bool wide_ = false;  // the slot's display as last synced
   bool applyingCurrent_ = false;
 };
 

@@ -1,5 +1,6 @@
 // The grid windows as a person meets them: clicks and keys on the real widgets.
 #include <QHeaderView>
+#include <QScreen>
 #include <QScrollBar>
 #include <QToolTip>
 #include <QWindow>
@@ -12,6 +13,7 @@
 #include "support/Eigen.h"
 #include "ui/GridWindowForm.h"
 #include "ui/GridWindowSet.h"
+#include "ui/WindowPlacement.h"
 
 // The window system's way of closing a window (the close box, the window menu). Qt
 // keeps it out of its public headers; it is declared here as the library exports it.
@@ -222,6 +224,48 @@ class GridWindowsTest : public QObject {
     QCOMPARE(header->length(), kCols * wide);
   }
 
+  // Switched to wide, the window grows until its columns fit, and no further than
+  // the screen.
+  void aWindowSwitchedToWideGrowsToItsColumnsUpToTheScreen() {
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    struct Case {
+      FrameId f;
+      std::int32_t cols;
+    };
+    for (const Case& k : {Case{FrameId::A, 2}, Case{FrameId::Product, 40}}) {
+      GridWindowForm* form = ShowMatrix(k.f, 2, k.cols);
+      QVERIFY(form != nullptr);
+      const int before = form->width();
+      QTest::mouseClick(form->toggleWidth(), Qt::LeftButton);
+      QCoreApplication::processEvents();  // the view lays out its new widths
+      QVERIFY(form->width() > before);
+      QVERIFY(screen.contains(form->frameGeometry()));
+      const bool fitsTheScreen = form->grid()->horizontalHeader()->length() < screen.width() / 2;
+      if (fitsTheScreen) {
+        QCOMPARE(form->grid()->horizontalScrollBar()->maximum(), 0);  // every column shows
+      } else {
+        QCOMPARE(form->frameGeometry().width(), screen.width());
+      }
+    }
+  }
+
+  void windowsOpenBesideTheirPartnerWhereTheScreenAllows_data() {
+    QTest::addColumn<QRect>("screen");
+    QTest::addColumn<QRect>("partner");
+    QTest::addColumn<QPoint>("place");
+    const QRect wide(0, 0, 1920, 1040);
+    QTest::newRow("right of it") << wide << QRect(1000, 0, 400, 300) << QPoint(1408, 0);
+    QTest::newRow("left of it") << wide << QRect(1500, 100, 400, 300) << QPoint(1092, 100);
+    QTest::newRow("below it") << QRect(0, 0, 800, 600) << QRect(40, 40, 400, 200) << QPoint(40, 248);
+    QTest::newRow("no room: fanned out") << QRect(0, 0, 500, 400) << QRect(40, 40, 400, 300) << QPoint(64, 64);
+  }
+  void windowsOpenBesideTheirPartnerWhereTheScreenAllows() {
+    QFETCH(QRect, screen);
+    QFETCH(QRect, partner);
+    QFETCH(QPoint, place);
+    QCOMPARE(FirstPlace(screen, std::nullopt, partner, QSize(400, 300), 1), place);
+  }
+
   void aMinusSignThenTwo() {
     GridWindowForm* form = ShowMatrix(FrameId::B, 2, 2);
     QVERIFY(form != nullptr);
@@ -376,16 +420,16 @@ class GridWindowsTest : public QObject {
 
     GridWindowForm* a = ShowMatrix(FrameId::A, 4, 5);
     QVERIFY(a != nullptr);
-    core().wb.A()(2, 3) = 1.0 / 3.0;
-    core().wb.A()(3, 4) = 1.234567e8;
+    core().wb.A()(2, 2) = 1.0 / 3.0;
+    core().wb.A()(3, 2) = 1.234567e8;
     FillGrid(core(), FrameId::A);
     set_->Sync();
-    Click(a, 2, 4);
+    Click(a, 2, 1);
     TypeOver(a, "-7.5e");
     QImage shot = a->grab().toImage();
     QCOMPARE(CellColour(a, shot, 1, 1), editable);
-    QCOMPARE(HeaderColour(a, shot, 3), fixed);
-    QVERIFY(InkIn(a, shot, CellRect(a, 3, 4)));  // "1.234567E+08" is drawn
+    QCOMPARE(HeaderColour(a, shot, 1), fixed);
+    QVERIFY(InkIn(a, shot, CellRect(a, 3, 2)));  // "1.234567E+08" is drawn
     const QRect e = a->editor()->geometry();
     QCOMPARE(shot.pixelColor(a->grid()->viewport()->mapTo(a, QPoint(e.right() - 3, e.center().y()))), editor);
     test::KeepScreenshot(*a, QStringLiteral("frmA"));

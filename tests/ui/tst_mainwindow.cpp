@@ -1,3 +1,4 @@
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -282,6 +283,32 @@ class TestMainWindow : public QObject {
     QCOMPARE(box->cursorPosition(), 3);
     QTest::keyClick(box, Qt::Key_Backspace);
     QCOMPARE(core->main["txtScalar"].text, std::string("23"));
+  }
+
+  // Assistive tools and test drivers set a box's text through the accessibility
+  // interface, which types nothing: core follows the box all the same, and Create
+  // reads the new counts.
+  void aCountSetThroughAccessibilityIsWhatCreateReads() {
+    QAccessibleInterface* rows = QAccessible::queryAccessibleInterface(W("txtRowsA"));
+    QVERIFY(rows != nullptr && rows->editableTextInterface() != nullptr && rows->textInterface() != nullptr);
+    rows->editableTextInterface()->replaceText(0, rows->textInterface()->characterCount(), QStringLiteral("5"));
+    QAccessibleInterface* cols = QAccessible::queryAccessibleInterface(W("txtColsA"));
+    QVERIFY(cols != nullptr);
+    cols->setText(QAccessible::Value, QStringLiteral("4"));
+    QCOMPARE(W<QLineEdit>("txtRowsA")->text(), QStringLiteral("5"));
+    QCOMPARE(core->main["txtRowsA"].text, std::string("5"));
+    QCOMPARE(core->main["txtColsA"].text, std::string("4"));
+
+    Click("cmdCreateA");
+    QCOMPARE(core->wb.A().rows(), 5);
+    QCOMPARE(core->wb.A().cols(), 4);
+
+    // The box of a count whose change has a handler: the handler runs once per change.
+    QAccessibleInterface* equations = QAccessible::queryAccessibleInterface(W("txtEquations"));
+    QVERIFY(equations != nullptr);
+    equations->setText(QAccessible::Value, QStringLiteral("3"));
+    QCOMPARE(core->main["txtEquations"].text, std::string("3"));
+    QCOMPARE(W<QLineEdit>("txtEquations")->text(), QStringLiteral("3"));
   }
 
   void aTaskButtonReachesTheDispatcher() {
