@@ -11,6 +11,7 @@
 #include "core/Populate.h"
 #include "core/Publish.h"
 #include "core/TaskRun.h"
+#include "core/systems/SystemPanel.h"
 #include "core/tasks/Determinant.h"
 
 namespace mxb {
@@ -347,6 +348,8 @@ void SetUpFrame(Core& core, FrameId f) {
     case FrameId::B: SetUpMatrixBFrame(core); return;
     case FrameId::Created: SetUpCreatedFrame(core); return;
     case FrameId::Exchanges: SetUpExchangeMapFrame(core); return;
+    case FrameId::System: SetUpSystemFrame(core); return;
+    case FrameId::Solution: SetUpSolutionFrame(core); return;
     default: SetUpResultFrame(core, f); return;
   }
 }

@@ -23,9 +23,9 @@ int SelectedOption(const ControlSet& controls, std::string_view name) {
 }
 
 // The handlers below belong to features that are not available yet: matrix and
-// LU-factor files, printed listings, the system of equations, the special matrix's
-// settings, projects, the file association, help and About. The buttons are wired
-// to them already and do nothing until those features arrive.
+// LU-factor files (and systems from files), printed listings, projects, the file
+// association, help and About. The buttons are wired to them already and do nothing
+// until those features arrive.
 
 void cmdRetrieveA_Click(Core&) {}
 void cmdRetrieveB_Click(Core&) {}
@@ -35,17 +35,7 @@ void cmdRetrieveLU_Click(Core&) {}
 
 void cmdPrint_Click(Core&, int) {}
 
-void cmdCreateSystem_Click(Core&) {}
 void cmdRetrieveSystem_Click(Core&) {}
-void cmdResetSystem_Click(Core&) {}
-void cmdClearSystem_Click(Core&) {}
-void cmdSolve_Click(Core&) {}
-void OptSystem_Click(Core&, int) {}
-void txtEquations_Change(Core&) {}
-
-void OptCreate_Click(Core&, int) {}
-void chkSymmetric_Click(Core&) {}
-void txtRowsCreated_Change(Core&) {}
 
 void mnuOpen_Click(Core&) {}
 void mnuSave_Click(Core&) {}

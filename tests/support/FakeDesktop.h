@@ -1,6 +1,7 @@
 #pragma once
 
 #include <deque>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -27,6 +28,9 @@ class FakeDesktop : public Desktop {
   void RaiseMainWindow() override { ++raises; }
   void ProcessPendingEvents() override { ++eventPumps; }
   std::uint32_t ClockSeed() override { return seed; }
+  // Runs the work inline; cancels it at the progress report numbered cancelAtReport
+  // (1 for the first) when that is set.
+  bool RunLongTask(std::string_view caption, const std::function<void()>& work) override;
   std::string ClipboardText() override { return realClipboard ? realClipboard->ClipboardText() : clipboard; }
   void SetClipboardText(std::string_view text) override {
     if (realClipboard) {
@@ -59,6 +63,9 @@ class FakeDesktop : public Desktop {
   int eventPumps = 0;
   std::uint32_t seed = 12345;
   std::string clipboard;
+  std::vector<std::string> longTasks;   // the captions of the tasks run, in order
+  std::vector<double> progress;         // every progress report, as a fraction
+  std::optional<std::size_t> cancelAtReport;
   // When set, the clipboard is this desktop's (the real one in the window tests).
   Desktop* realClipboard = nullptr;
   std::string separator = ".";
