@@ -183,6 +183,9 @@ bool QtDesktop::RunLongTask(std::string_view caption, const std::function<void()
     if (!shared.done.load()) loop.exec();
     ticks.stop();
   }
+  // The loop ends before the work only when the whole run is ending (a signal asked
+  // the event loop to quit): the work is cancelled then, not waited for.
+  if (!shared.done.load()) shared.cancel.store(true);
   worker.join();
   Sync();
   if (error) std::rethrow_exception(error);

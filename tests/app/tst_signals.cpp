@@ -14,9 +14,12 @@
 #include <QTest>
 #include <QTimer>
 #include <clocale>
+#include <cstdint>
 #include <string>
 
+#include "app/QuitOnSignal.h"
 #include "app/SubMain.h"
+#include "numeric/Progress.h"
 #include "ui/QtDesktop.h"
 
 using namespace mxb;
@@ -127,6 +130,37 @@ class SignalsTest : public QObject {
     QCOMPARE(QLocale().decimalPoint(), QStringLiteral(","));
     QCOMPARE(std::string(std::setlocale(LC_NUMERIC, nullptr)), startCNumeric);
     QLocale::setDefault(QLocale::system());
+  }
+
+  // A signal that comes while a long task computes ends its wait: the task is
+  // cancelled, publishes nothing, and the run can end at once.
+  void aSignalDuringALongTaskCancelsIt() {
+    QuitOnSignal quitOnSignal;
+    QtDesktop desktop;
+    QElapsedTimer clock;
+    clock.start();
+    bool gaveUp = false;
+    QTimer signal;
+    signal.setSingleShot(true);
+    QObject::connect(&signal, &QTimer::timeout, [] { ::kill(::getpid(), SIGTERM); });
+    signal.start(100);
+
+    const bool finished = desktop.RunLongTask("Eigen(A)", [&] {
+      for (std::int64_t step = 0;; ++step) {
+        ReportProgress(step % 1000, 1000);
+        if (clock.elapsed() > 20000) {
+          gaveUp = true;  // nobody cancelled it
+          return;
+        }
+        usleep(1000);
+      }
+    });
+
+    QVERIFY(!gaveUp);
+    QVERIFY(!finished);
+    // The run would end now; this test program goes on, so its event loop may run again.
+    QTimer::singleShot(0, [] { QCoreApplication::quit(); });
+    QCoreApplication::exec();
   }
 };
 
