@@ -1,10 +1,12 @@
 #include "app/SubMain.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <QWidget>
 
 #include "app/QuitOnSignal.h"
 #include "app/SeparatorRestore.h"
+#include "core/Association.h"
 #include "core/Core.h"
 #include "core/DecimalPoint.h"
 #include "core/Populate.h"
@@ -72,6 +74,10 @@ int RunWorkbench(QtDesktop& desktop, std::string_view commandLine) {
   // From here on SIGINT, SIGTERM and SIGHUP end the event loop, and the run ends
   // below like any other: the separator goes back, the windows go.
   QuitOnSignal quitOnSignal;
+
+  // Every window shows the program's icon, the file beside the executable.
+  QApplication::setWindowIcon(QIcon(
+      QString::fromStdString(JoinPath(desktop.ProgramFolder(), kIconFileName))));
 
   Screen screen(core, desktop);
   MainWindow& mainWindow = screen.mainWindow();
