@@ -14,7 +14,6 @@ GridRebuild::GridRebuild(Core& core, FrameId f, Content content)
     w.grid = GridWindow::DesignedGrid(f);
     w.grid.currentRow = previous_.currentRow;
     w.grid.currentCol = previous_.currentCol;
-    w.grid.ContinueRevisionsOf(previous_);
     ShapeSlotGrid(core, f);
     if (content == Content::Filled) FillGrid(core, f);
   } catch (...) {
@@ -34,9 +33,9 @@ void GridRebuild::PutBack() noexcept {
     core_.grids.Destroy(frame_);
     return;
   }
-  const GridState replaced = std::exchange(w->grid, std::move(previous_));
-  // The widgets may have seen the replaced grid's revisions: the old grid's move past them.
-  w->grid.ContinueRevisionsOf(replaced);
+  w->grid = std::move(previous_);
+  // The widgets may have seen the replaced grid's revision: the old grid moves past it.
+  w->grid.revision = GridState::FreshRevision();
 }
 
 }  // namespace mxb

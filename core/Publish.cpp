@@ -23,8 +23,8 @@ GridState RebuildGridKeepingPrevious(Core& core, FrameId f) {
     w.grid = GridWindow::DesignedGrid(f);
     w.grid.currentRow = previous.currentRow;
     w.grid.currentCol = previous.currentCol;
-    // The widgets repaint when a revision moves; a fresh grid must not repeat one.
-    w.grid.ContinueRevisionsOf(previous);
+    // The widgets repaint when the revision moves; a fresh grid must not repeat one.
+    w.grid.revision = previous.revision + 1;
     ShapeSlotGrid(core, f);
     FillGrid(core, f);
   } catch (...) {
