@@ -4,10 +4,12 @@
 #include <string>
 #include <string_view>
 
+#include "core/Printer.h"
+
 namespace mxb {
 
 enum class MessageIcon { None, Critical };
-enum class MessageButtons { Ok, YesNoCancel };
+enum class MessageButtons { Ok, YesNoCancel, YesNo };
 enum class Answer { Ok, Yes, No, Cancel };
 
 struct MessageRequest {
@@ -41,6 +43,10 @@ class Desktop {
   // and a way to set it for the rest of the run.
   virtual std::string ReadDecimalSeparator() = 0;
   virtual void WriteDecimalSeparator(std::string_view separator) = 0;
+
+  // Printed listings: the default printer. A desktop that has none (a benchmark's,
+  // say) keeps this one, which has no printer and writes no PDF file either.
+  virtual Printer& DefaultPrinter();
 };
 
 // The application's title, the caption of its message boxes.

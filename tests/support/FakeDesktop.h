@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/Desktop.h"
+#include "support/FakePrinter.h"
 
 namespace mxb::test {
 
@@ -33,6 +34,9 @@ class FakeDesktop : public Desktop {
     separatorWrites.push_back(separator);
   }
 
+  // Printed listings.
+  Printer& DefaultPrinter() override { return printer; }
+
   enum class DialogKind { Message, OpenFile, SaveFile };
   struct Dialog {
     DialogKind kind;
@@ -52,6 +56,7 @@ class FakeDesktop : public Desktop {
   std::uint32_t seed = 12345;
   std::string separator = ".";
   std::vector<std::string> separatorWrites;
+  FakePrinter printer;
 
   // The text of the last message, or empty.
   std::string lastText() const { return messages.empty() ? std::string() : messages.back().text; }
