@@ -23,7 +23,7 @@ int SelectedOption(const ControlSet& controls, std::string_view name) {
 }
 
 // The handlers below belong to features that are not available yet: matrix and
-// LU-factor files, printed listings, the system of equations, the special matrix's
+// LU-factor files, the system of equations, the special matrix's
 // settings, projects, the file association, help and About. The buttons are wired
 // to them already and do nothing until those features arrive.
 
@@ -32,8 +32,6 @@ void cmdRetrieveB_Click(Core&) {}
 void cmdSave_Click(Core&, int) {}
 void cmdSaveLU_Click(Core&) {}
 void cmdRetrieveLU_Click(Core&) {}
-
-void cmdPrint_Click(Core&, int) {}
 
 void cmdCreateSystem_Click(Core&) {}
 void cmdRetrieveSystem_Click(Core&) {}
@@ -51,7 +49,6 @@ void mnuOpen_Click(Core&) {}
 void mnuSave_Click(Core&) {}
 void mnuSaveAs_Click(Core&) {}
 void mnuAssociate_Click(Core&) {}
-void mnuPrint_Click(Core&) {}
 void mnuHelp_Click(Core&) {}
 void mnuAbout_Click(Core&) {}
 

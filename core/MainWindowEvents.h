@@ -10,7 +10,8 @@ namespace mxb {
 
 // Handlers of the main window's events that belong neither to the task dispatcher
 // (core/Dispatch.h), nor to the lifecycle of A and B (core/Lifecycle.h), nor to the
-// Results log (core/ResultsLog.h). Indices are FrameIds or option indices.
+// Results log (core/ResultsLog.h). The printed listings are report/'s
+// (report/Reports.h). Indices are FrameIds or option indices.
 
 // Show of frame f: creates the slot's grid window if needed, restores and shows it.
 // The main window is not raised afterwards.
@@ -29,9 +30,6 @@ void cmdRetrieveB_Click(Core& core);
 void cmdSave_Click(Core& core, int f);
 void cmdSaveLU_Click(Core& core);
 void cmdRetrieveLU_Click(Core& core);
-
-// Printed listings.
-void cmdPrint_Click(Core& core, int f);
 
 // The system of linear equations.
 void cmdCreateSystem_Click(Core& core);
@@ -54,7 +52,6 @@ void mnuOpen_Click(Core& core);
 void mnuSave_Click(Core& core);
 void mnuSaveAs_Click(Core& core);
 void mnuAssociate_Click(Core& core);
-void mnuPrint_Click(Core& core);
 void mnuHelp_Click(Core& core);
 void mnuAbout_Click(Core& core);
 

@@ -25,6 +25,7 @@
 #include "core/Lifecycle.h"
 #include "core/MainWindowEvents.h"
 #include "core/ResultsLog.h"
+#include "report/Reports.h"
 #include "ui/MainWindowLayout.h"
 
 namespace mxb {
