@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/Desktop.h"
+#include "ui/QtPrinter.h"
 
 namespace mxb {
 
@@ -32,6 +33,9 @@ class QtDesktop : public Desktop {
   std::string ReadDecimalSeparator() override;
   void WriteDecimalSeparator(std::string_view separator) override;
 
+  // Printed listings.
+  Printer& DefaultPrinter() override { return printer_; }
+
   void setMainWindow(QWidget* window) { mainWindow_ = window; }
   void setBeforeModal(std::function<void()> sync) { beforeModal_ = std::move(sync); }
 
@@ -47,6 +51,8 @@ class QtDesktop : public Desktop {
     QLocale qt;
   };
   std::optional<NumberLocale> beforeSwitch_;
+
+  QtPrinter printer_;
 };
 
 }  // namespace mxb
