@@ -22,6 +22,12 @@ class SilentDesktop : public Desktop {
   void RaiseMainWindow() override {}
   void ProcessPendingEvents() override {}
   std::uint32_t ClockSeed() override { return 1; }
+  bool RunLongTask(std::string_view, const std::function<void()>& work) override {
+    work();
+    return true;
+  }
+  std::string ClipboardText() override { return {}; }
+  void SetClipboardText(std::string_view) override {}
   std::string ReadDecimalSeparator() override { return "."; }
   void WriteDecimalSeparator(std::string_view) override {}
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -38,6 +39,19 @@ class Desktop {
   virtual void ProcessPendingEvents() = 0;
   // A seed for the random generator, from the clock.
   virtual std::uint32_t ClockSeed() = 0;
+
+  // Runs a task's arithmetic to its end and returns true, or returns false when the
+  // person cancelled it (the work then stopped with TaskCancelled from its progress
+  // reports). Work that runs longer than about half a second shows a progress dialog
+  // named `caption` with a Cancel button; meanwhile the windows repaint but take no
+  // input, so to the workbench the task still runs to its end before the next event.
+  // The work touches no screen state and asks nothing. Anything else it throws comes
+  // out of this call.
+  virtual bool RunLongTask(std::string_view caption, const std::function<void()>& work) = 0;
+
+  // The system clipboard's plain text (UTF-8), read and replaced.
+  virtual std::string ClipboardText() = 0;
+  virtual void SetClipboardText(std::string_view text) = 0;
 
   // The decimal separator that governs this program's number texts, as found now,
   // and a way to set it for the rest of the run.

@@ -3,7 +3,10 @@
 #include <array>
 
 #include "core/TaskRun.h"
+#include "core/tasks/Definiteness.h"
 #include "core/tasks/Determinant.h"
+#include "core/tasks/LUFactors.h"
+#include "core/tasks/QRFactors.h"
 
 namespace mxb {
 
@@ -24,9 +27,11 @@ constexpr std::array<TaskInfo, 17> kTasks{{
     {Task::Adjoint, "Adjoint(A)", "Adjoint of A", A, Square, nullptr},
     {Task::AdjointByInverse, "Adjoint(A) (by inverse)", "Adjoint of A by Inverse", A, Square,
      nullptr},
-    {Task::LUFactors, "LU factors of A", "LU factors of A", A, Any, nullptr},
-    {Task::QRFactors, "QR factors of A", "QR factors of A", A, NotWiderThanTall, nullptr},
-    {Task::Definiteness, "Definiteness of A", "Test definiteness of A", A, Square, nullptr},
+    {Task::LUFactors, "LU factors of A", "LU factors of A", A, Any, &ComputeLUFactors},
+    {Task::QRFactors, "QR factors of A", "QR factors of A", A, NotWiderThanTall,
+     &ComputeQRFactors},
+    {Task::Definiteness, "Definiteness of A", "Test definiteness of A", A, Square,
+     &TestDefiniteness},
     {Task::Eigen, "Eigen(A)", "Eigenvalues and eigenvectors of A", A, Square, nullptr},
     {Task::Transpose, "Transpose(A)", "Transpose of A", A, Any, nullptr},
     {Task::MultiplyByScalar, "Multiply A by scalar", "Multiply A by a scalar", A, Any, nullptr},

@@ -122,15 +122,19 @@ void OpenCellEditor(Core& core, FrameId f) {
   w.RequestFocus(FocusTarget::Editor);
 }
 
+void WriteTypedCell(Core& core, FrameId f, std::int32_t r, std::int32_t c, std::string_view text) {
+  if (KindOf(f) != GridKind::Editable) return;
+  GridWindow& w = core.grids.Get(f);
+  WriteCell(core, w, r, c, text);
+  if (f == FrameId::Created && core.main["chkSymmetric"].checked) WriteCell(core, w, c, r, text);
+}
+
 void CommitCellEdit(Core& core, FrameId f) {
   GridWindow& w = core.grids.Get(f);
   if (KindOf(f) != GridKind::Editable || !w.editorVisible) return;
-  const std::int32_t r = w.grid.currentRow;
-  const std::int32_t c = w.grid.currentCol;
-  WriteCell(core, w, r, c, w.editorText);
-  if (f == FrameId::Created && core.main["chkSymmetric"].checked) {
-    WriteCell(core, w, c, r, w.editorText);
-  }
+  // The text is copied: writing the cell may not read the editor it replaces.
+  const std::string text = w.editorText;
+  WriteTypedCell(core, f, w.grid.currentRow, w.grid.currentCol, text);
 }
 
 void MoveCellEditor(Core& core, FrameId f, int keyCode) {

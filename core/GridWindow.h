@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -34,6 +35,15 @@ inline constexpr Rgb kDisplayCellBack = RgbOf(255, 255, 192);
 inline constexpr Rgb kEditorBack = RgbOf(128, 255, 128);
 inline constexpr Rgb kCellBoxBack = RgbOf(255, 255, 0);
 
+// A rectangle of grid cells, in grid rows and columns, both ends included.
+struct CellRange {
+  std::int32_t top = 0;
+  std::int32_t left = 0;
+  std::int32_t bottom = -1;
+  std::int32_t right = -1;
+  bool operator==(const CellRange&) const = default;
+};
+
 // Which widget of a grid window is to have the focus.
 enum class FocusTarget { None, Grid, Editor };
 
@@ -58,6 +68,10 @@ struct GridWindow {
   std::int32_t editorCol = 0;
   // The editor was just opened by a typed number character; the caret stays after it.
   bool openedByCharacter = false;
+
+  // The cells the person has selected, for copying; nothing selected is the whole
+  // matrix. Selecting never changes an entry.
+  std::optional<CellRange> selection;
 
   // Each request bumps focusRequests; the window side then gives the focus to
   // focusTarget, so that the target gains it anew.
@@ -109,6 +123,10 @@ void OpenCellEditor(Core& core, FrameId f);
 // While the editor is shown: its text into the current cell, its value into the
 // matrix entry. A value beyond the double range leaves the entry as it was.
 void CommitCellEdit(Core& core, FrameId f);
+// Writes text into data cell (r, c) of editable window f as if typed there: the cell
+// shows the text, the entry takes its value (a value beyond the double range leaves
+// the entry as it was), and a symmetric created matrix gets the mirrored cell too.
+void WriteTypedCell(Core& core, FrameId f, std::int32_t r, std::int32_t c, std::string_view text);
 // The arrow keys (kKeyLeft ... kKeyDown) move the current cell, wrapping at the
 // edges, and open the editor there; other keys do nothing.
 void MoveCellEditor(Core& core, FrameId f, int keyCode);

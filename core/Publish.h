@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <utility>
 
 #include "core/Core.h"
@@ -24,6 +25,18 @@ struct PublishOptions {
 // A, B, the created matrix, the solution, the system and the map of exchanges; the
 // eigen slots keep theirs in Workbench::eigen.
 void PublishMatrix(Core& core, FrameId f, Matrix m, PublishOptions options = {});
+
+// One result of a task that publishes several (L and U, Q and R).
+struct PublishItem {
+  FrameId f;
+  Matrix m;
+  PublishOptions options = {};
+};
+
+// PublishMatrix for several slots as one step, in the order given: every grid is
+// shaped and filled before any slot is committed, so when memory runs out on the last
+// one, none of them has changed. The items' matrices are moved from.
+void PublishMatrices(Core& core, std::span<PublishItem> items);
 
 // The same for a slot whose numbers are in place already, the eigen slots included:
 // shapes and fills its grid aside, then writes the count displays, runs the frame

@@ -25,7 +25,9 @@ void ReportOutOfMemory(Core& core, std::string_view name);
 // Runs a task's arithmetic, and nothing else, under the floating-point watch, and
 // returns its result. When the arithmetic overflowed, divided by zero or met an
 // invalid operation, or ran out of memory, the person is told which task failed and
-// why, and the result is empty: the caller then publishes nothing.
+// why, and the result is empty: the caller then publishes nothing. The result is
+// empty too when the person cancelled a long task (Desktop::RunLongTask): the
+// arithmetic may run on a worker thread, so it reads its inputs and nothing else.
 //
 // The watch spans the callable only. Formatting a number can raise a flag by itself
 // (the narrow text of 1e300 overflows the float conversion), and so can anything
@@ -36,18 +38,23 @@ auto RunWatched(Core& core, std::string_view name, F&& arithmetic)
     -> std::optional<std::invoke_result_t<F&>> {
   std::optional<std::invoke_result_t<F&>> result;
   int faults = 0;
+  bool finished = false;
   try {
-    FloatingPointWatch watch;
-    result.emplace(arithmetic());
-    faults = watch.Faults();
+    finished = core.desktop.RunLongTask(name, [&] {
+      // The flags belong to the thread that computes, so the watch is taken there.
+      FloatingPointWatch watch;
+      result.emplace(arithmetic());
+      faults = watch.Faults();
+    });
   } catch (const std::bad_alloc&) {
-    result.reset();
     ReportOutOfMemory(core, name);
     return std::nullopt;
   }
+  // A cancelled task leaves everything as it was, and the person knows why.
+  if (!finished) return std::nullopt;
   if (faults != 0) {
-    result.reset();
     ReportArithmeticFault(core, name, faults);
+    return std::nullopt;
   }
   return result;
 }

@@ -3,6 +3,12 @@
 #include <QApplication>
 
 #include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
+#include <QFileInfo>
+#include <QMimeData>
+#include <QUrl>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -12,6 +18,8 @@
 #include <QToolTip>
 #include <QVBoxLayout>
 #include <algorithm>
+
+#include "core/GridClipboard.h"
 
 namespace mxb {
 
@@ -64,7 +72,9 @@ GridView::GridView(QWidget* parent) : QTableView(parent), corner_(new QLabel(thi
   setTabKeyNavigation(false);
   setEditTriggers(NoEditTriggers);
   // The current cell shows by its focus frame; the editor or box covers it anyway.
-  setSelectionMode(NoSelection);
+  // A rectangle of cells can be selected for copying.
+  setSelectionMode(ContiguousSelection);
+  setSelectionBehavior(SelectItems);
   setWordWrap(false);
   setCornerButtonEnabled(false);
   for (QHeaderView* header : {horizontalHeader(), verticalHeader()}) {
@@ -101,7 +111,28 @@ CellEditBox::CellEditBox(QWidget* parent) : QLineEdit(parent) {
   hide();
 }
 
+bool CellEditBox::event(QEvent* event) {
+  // Copy, paste and select-all belong to the grid window, which copies and pastes
+  // matrices, not to the editor's own text.
+  if (event->type() == QEvent::ShortcutOverride) {
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (key->matches(QKeySequence::Copy) || key->matches(QKeySequence::Paste) ||
+        key->matches(QKeySequence::SelectAll)) {
+      event->ignore();
+      return true;
+    }
+  }
+  return QLineEdit::event(event);
+}
+
 void CellEditBox::keyPressEvent(QKeyEvent* event) {
+  const bool arrow = event->key() == Qt::Key_Left || event->key() == Qt::Key_Up ||
+                     event->key() == Qt::Key_Right || event->key() == Qt::Key_Down;
+  if (arrow && (event->modifiers() & Qt::ShiftModifier) && onSelectKey) {
+    onSelectKey(event);
+    event->accept();
+    return;
+  }
   int code = 0;
   switch (event->key()) {
     case Qt::Key_Left: code = kKeyLeft; break;
@@ -225,7 +256,106 @@ GridWindowForm::GridWindowForm(Core& core, FrameId f, std::uint64_t instance, st
     connect(view_->horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] { PlaceEditor(); });
     connect(view_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { PlaceEditor(); });
     connect(view_->horizontalHeader(), &QHeaderView::sectionResized, this, [this] { PlaceEditor(); });
+    editor_->onSelectKey = [this](QKeyEvent* event) {
+      // The grid takes over from the editor's cell and extends the selection from it.
+      view_->setFocus(Qt::OtherFocusReason);
+      QKeyEvent copy(event->type(), event->key(), event->modifiers(), event->text());
+      QCoreApplication::sendEvent(view_, &copy);
+    };
   }
+  connect(view_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+          [this] { OnSelectionChanged(); });
+  AddClipboardActions();
+  setAcceptDrops(kind == GridKind::Editable);
+}
+
+void GridWindowForm::AddClipboardActions() {
+  auto add = [this](const QString& text, const QKeySequence& keys, std::function<void()> run) {
+    auto* action = new QAction(text, this);
+    action->setShortcut(keys);
+    action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    connect(action, &QAction::triggered, this, [this, run = std::move(run)] {
+      if (Live() == nullptr) return;
+      run();
+      afterEvent_();
+    });
+    addAction(action);
+    clipboardActions_.append(action);
+  };
+  add(QStringLiteral("Copy"), QKeySequence::Copy, [this] { CopyCells(core_, frame_, CopyForm::Tabs); });
+  add(QStringLiteral("Copy as LaTeX"), QKeySequence(),
+      [this] { CopyCells(core_, frame_, CopyForm::LaTeX); });
+  add(QStringLiteral("Copy as array literal"), QKeySequence(),
+      [this] { CopyCells(core_, frame_, CopyForm::ArrayLiteral); });
+  if (KindOf(frame_) == GridKind::Editable) {
+    add(QStringLiteral("Paste"), QKeySequence::Paste, [this] { PasteCells(core_, frame_); });
+  }
+  add(QStringLiteral("Select All"), QKeySequence::SelectAll, [this] { view_->selectAll(); });
+  view_->setContextMenuPolicy(Qt::ActionsContextMenu);
+  view_->addActions(clipboardActions_);
+  if (editor_ != nullptr) {
+    editor_->setContextMenuPolicy(Qt::ActionsContextMenu);
+    editor_->addActions(clipboardActions_);
+  }
+}
+
+void GridWindowForm::OnSelectionChanged() {
+  if (Live() == nullptr) return;
+  const QItemSelection selection = view_->selectionModel()->selection();
+  std::optional<CellRange> range;
+  for (const QItemSelectionRange& part : selection) {
+    const CellRange r{model_->GridRow(part.top()), model_->GridCol(part.left()), model_->GridRow(part.bottom()),
+                      model_->GridCol(part.right())};
+    if (!range) {
+      range = r;
+    } else {
+      range = CellRange{std::min(range->top, r.top), std::min(range->left, r.left),
+                        std::max(range->bottom, r.bottom), std::max(range->right, r.right)};
+    }
+  }
+  MSFlexGrid_SelChange(core_, frame_, range);
+}
+
+namespace {
+
+// The largest text file a drop pastes: far more than the largest matrix's numbers.
+constexpr qint64 kLargestDroppedFile = 512LL * 1024 * 1024;
+
+QString DroppedFile(const QMimeData* mime) {
+  if (mime == nullptr || !mime->hasUrls()) return {};
+  for (const QUrl& url : mime->urls()) {
+    if (url.isLocalFile()) return url.toLocalFile();
+  }
+  return {};
+}
+
+}  // namespace
+
+void GridWindowForm::dragEnterEvent(QDragEnterEvent* event) {
+  if (KindOf(frame_) == GridKind::Editable && !DroppedFile(event->mimeData()).isEmpty()) {
+    event->acceptProposedAction();
+  }
+}
+
+void GridWindowForm::dropEvent(QDropEvent* event) {
+  const QString path = DroppedFile(event->mimeData());
+  if (path.isEmpty() || Live() == nullptr) return;
+  event->acceptProposedAction();
+  const std::string name = QFileInfo(path).fileName().toStdString();
+  QFile file(path);
+  if (file.size() > kLargestDroppedFile) {
+    ShowOkMessage(core_.desktop, "The file " + name + " is too large to paste into the grid.",
+                  MessageIcon::Critical);
+  } else if (!file.open(QIODevice::ReadOnly)) {
+    ShowOkMessage(core_.desktop,
+                  "The file " + name + " could not be read: " + file.errorString().toStdString() + ".",
+                  MessageIcon::Critical);
+  } else {
+    const QByteArray bytes = file.readAll();
+    PasteText(core_, frame_, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())),
+              "the file " + name);
+  }
+  afterEvent_();
 }
 
 GridWindow* GridWindowForm::Live() const {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QAction>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -48,8 +49,11 @@ class CellEditBox : public QLineEdit {
   std::function<void(int)> onKeyDown;           // arrow keys, as key codes 37 to 40
   std::function<bool(char32_t)> onCharacter;    // true: the character is taken
   std::function<EditorFocus()> onFocusIn;
+  // Shift with an arrow key: the person goes on selecting cells in the grid.
+  std::function<void(QKeyEvent*)> onSelectKey;
 
  protected:
+  bool event(QEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void focusInEvent(QFocusEvent* event) override;
 };
@@ -71,10 +75,14 @@ class GridWindowForm : public QWidget {
   GridView* grid() const { return view_; }
   CellEditBox* editor() const { return editor_; }
   QPushButton* toggleWidth() const { return toggle_; }
+  // Copy, Copy as LaTeX, Copy as array literal, Paste (editable windows), Select All.
+  QList<QAction*> clipboardActions() const { return clipboardActions_; }
 
  protected:
   void closeEvent(QCloseEvent* event) override;
   void changeEvent(QEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
 
  private:
   // Events reach core only while core still has this very window.
@@ -88,6 +96,8 @@ class GridWindowForm : public QWidget {
   void PlaceEditor();
   void ShowFirstTime();
   void OnCurrentChanged(const QModelIndex& index);
+  void OnSelectionChanged();
+  void AddClipboardActions();
 
   Core& core_;
   FrameId frame_;
@@ -97,6 +107,7 @@ class GridWindowForm : public QWidget {
   GridView* view_ = nullptr;
   CellEditBox* editor_ = nullptr;
   QPushButton* toggle_ = nullptr;
+  QList<QAction*> clipboardActions_;
 
   // What the widgets were last brought to.
   std::uint64_t showCount_ = 0;

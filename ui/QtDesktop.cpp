@@ -1,14 +1,23 @@
 #include "ui/QtDesktop.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QDateTime>
 #include <QEventLoop>
+#include <QProgressDialog>
+#include <QTimer>
 #include <QFileDialog>
 #include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
+#include <atomic>
 #include <clocale>
+#include <exception>
+#include <thread>
+
+#include "numeric/Progress.h"
 
 namespace mxb {
 
@@ -100,6 +109,103 @@ void QtDesktop::ProcessPendingEvents() {
   // Paints and window-system events only: a click queued while a task runs must wait
   // for the task to end, or another handler would run in the middle of this one.
   QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+namespace {
+
+// How long a task runs before its progress dialog appears.
+constexpr int kQuietMilliseconds = 500;
+
+// Refuses every close request while a task runs: the windows it would close are the
+// ones the task's result is about to reach.
+class CloseGuard : public QObject {
+ public:
+  CloseGuard() { qApp->installEventFilter(this); }
+  ~CloseGuard() override { qApp->removeEventFilter(this); }
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() != QEvent::Close) return false;
+    event->ignore();
+    return true;
+  }
+};
+
+}  // namespace
+
+bool QtDesktop::RunLongTask(std::string_view caption, const std::function<void()>& work) {
+  Sync();
+  struct Shared : ProgressSink {
+    std::atomic<bool> cancel{false};
+    std::atomic<int> permille{0};
+    std::atomic<bool> done{false};
+    bool Advance(double fraction) override {
+      permille.store(static_cast<int>(fraction * 1000.0), std::memory_order_relaxed);
+      return !cancel.load(std::memory_order_relaxed);
+    }
+  } shared;
+  bool cancelled = false;
+  std::exception_ptr error;
+  QEventLoop loop;
+  CloseGuard guard;
+
+  std::thread worker([&] {
+    {
+      ProgressScope scope(&shared);
+      try {
+        work();
+      } catch (const TaskCancelled&) {
+        cancelled = true;
+      } catch (...) {
+        error = std::current_exception();
+      }
+    }
+    shared.done.store(true);
+    QMetaObject::invokeMethod(&loop, [&loop] { loop.quit(); }, Qt::QueuedConnection);
+  });
+
+  // A short task ends before anyone could see a dialog: the windows only repaint.
+  QTimer::singleShot(kQuietMilliseconds, &loop, [&loop] { loop.quit(); });
+  loop.exec(QEventLoop::ExcludeUserInputEvents);
+
+  if (!shared.done.load()) {
+    const QString name = QString::fromUtf8(caption.data(), static_cast<qsizetype>(caption.size()));
+    QProgressDialog dialog(name + QStringLiteral(" is being computed..."), QStringLiteral("Cancel"), 0, 1000,
+                           mainWindow_);
+    dialog.setObjectName(QStringLiteral("frmProgress"));
+    dialog.setWindowTitle(name);
+    dialog.setWindowModality(Qt::ApplicationModal);
+    dialog.setAutoClose(false);
+    dialog.setAutoReset(false);
+    dialog.setMinimumDuration(0);
+    QObject::connect(&dialog, &QProgressDialog::canceled, &dialog, [&] {
+      shared.cancel.store(true);
+      dialog.setLabelText(name + QStringLiteral(" is being cancelled..."));
+    });
+    QTimer ticks;
+    QObject::connect(&ticks, &QTimer::timeout, &dialog, [&] {
+      if (!dialog.wasCanceled()) dialog.setValue(shared.permille.load(std::memory_order_relaxed));
+    });
+    ticks.start(50);
+    dialog.setValue(shared.permille.load());
+    dialog.show();
+    // The dialog is modal: it alone takes input, its Cancel among it.
+    if (!shared.done.load()) loop.exec();
+    ticks.stop();
+  }
+  worker.join();
+  Sync();
+  if (error) std::rethrow_exception(error);
+  return !cancelled;
+}
+
+std::string QtDesktop::ClipboardText() {
+  return QGuiApplication::clipboard()->text().toStdString();
+}
+
+void QtDesktop::SetClipboardText(std::string_view text) {
+  QGuiApplication::clipboard()->setText(
+      QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
 }
 
 std::uint32_t QtDesktop::ClockSeed() {

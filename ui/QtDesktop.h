@@ -24,6 +24,12 @@ class QtDesktop : public Desktop {
   void RaiseMainWindow() override;
   void ProcessPendingEvents() override;
   std::uint32_t ClockSeed() override;
+  // The work runs on a thread of its own while this thread's event loop paints; after
+  // half a second a modal progress dialog with Cancel appears. Until the work ends no
+  // window takes input and none can be closed.
+  bool RunLongTask(std::string_view caption, const std::function<void()>& work) override;
+  std::string ClipboardText() override;
+  void SetClipboardText(std::string_view text) override;
   // The separator of the locale the program inherited (LC_ALL, LC_NUMERIC, LANG, as
   // the default locale reads them): there is no user-wide setting to change, so the
   // guard acts on what governs this program's number texts. Writing "." switches the

@@ -1,6 +1,7 @@
 #include "ui/ResultsWindow.h"
 
 #include <QAbstractListModel>
+#include <QAction>
 #include <QCloseEvent>
 #include <QFont>
 #include <QFontMetrics>
@@ -13,6 +14,7 @@
 #include <algorithm>
 #include <climits>
 
+#include "core/GridClipboard.h"
 #include "core/ResultsLog.h"
 
 namespace mxb {
@@ -129,9 +131,22 @@ void ResultsWindow::Sync() {
     list->setTextElideMode(Qt::ElideNone);
     list->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     list->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    list->setSelectionMode(QAbstractItemView::SingleSelection);
+    // Lines can be selected and copied, or all of them when none is selected.
+    list->setSelectionMode(QAbstractItemView::ExtendedSelection);
     list->setModel(&widgets_->model);
     widgets_->list = list;
+    auto* copy = new QAction(QStringLiteral("Copy"), list);
+    copy->setShortcut(QKeySequence::Copy);
+    copy->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    QObject::connect(copy, &QAction::triggered, list, [this, list] {
+      QModelIndexList picked = list->selectionModel()->selectedRows();
+      std::sort(picked.begin(), picked.end());
+      std::vector<int> rows;
+      for (const QModelIndex& index : picked) rows.push_back(index.row());
+      CopyResultsLines(core_, rows);
+    });
+    list->addAction(copy);
+    list->setContextMenuPolicy(Qt::ActionsContextMenu);
 
     auto* clear = new QPushButton(QStringLiteral("Clear"), &form);
     clear->setObjectName(QStringLiteral("cmdClearResults"));

@@ -7,14 +7,17 @@
 namespace mxb {
 namespace {
 
-// A workbench with A and B of the given sizes (0 rows: absent).
+// A workbench with A and B of the given sizes (0 rows: absent). They hold 1 on the
+// diagonal and 0 elsewhere, so every task that passes its checks also computes.
 struct DispatchFixture {
   test::FakeDesktop desktop;
   Core core{desktop};
 
   void Give(FrameId f, int rows, int cols) {
     if (rows == 0) return;
-    core.wb.slot(f).data = Matrix(rows, cols);
+    Matrix m(rows, cols);
+    for (int i = 1; i <= rows && i <= cols; ++i) m(i, i) = 1;
+    core.wb.slot(f).data = std::move(m);
     core.wb.setExists(f, true);
   }
 };

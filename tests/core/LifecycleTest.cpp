@@ -36,13 +36,13 @@ struct Bench {
   Control& c(std::string_view name) { return core.main[name]; }
 
   void CreateA(const char* rows, const char* cols) {
-    c("txtRowsA").text = rows;
-    c("txtColsA").text = cols;
+    c("txtRowsA").text = std::string(rows);
+    c("txtColsA").text = std::string(cols);
     cmdCreateA_Click(core);
   }
   void CreateB(const char* rows, const char* cols) {
-    c("txtRowsB").text = rows;
-    c("txtColsB").text = cols;
+    c("txtRowsB").text = std::string(rows);
+    c("txtColsB").text = std::string(cols);
     cmdCreateB_Click(core);
   }
 

@@ -9,6 +9,7 @@
 #include "core/Dispatch.h"
 #include "core/Lifecycle.h"
 #include "core/TaskRun.h"
+#include "numeric/Progress.h"
 #include "support/AllocationFailure.h"
 #include "support/FakeDesktop.h"
 #include "support/Matrices.h"
@@ -102,6 +103,41 @@ TEST_F(PublishTest, RunningOutOfMemoryLeavesTheSlotAsItWas) {
   EXPECT_EQ(core.grids.Find(FrameId::Transpose), nullptr) << "no window was left behind";
 }
 
+// Several results of one task arrive together or, when memory runs out on a later one,
+// not at all: the earlier ones are put back as they were.
+TEST_F(PublishTest, SeveralResultsArriveTogetherOrNotAtAll) {
+  PublishMatrix(core, FrameId::Q, Rows({{1, 2}, {3, 4}}));
+  const std::uint64_t seen = Grid(FrameId::Q).revision;
+  const Matrix large(200, 200);  // its grid needs about 320 kB of cells
+  {
+    PublishItem items[] = {{FrameId::Q, Rows({{9}})},
+                           {FrameId::Permutation, Rows({{8}}), {.showWindow = false}},
+                           {FrameId::R, large}};
+    test::FailLargeAllocations fail(100'000);
+    EXPECT_THROW(PublishMatrices(core, items), std::bad_alloc);
+  }
+  EXPECT_EQ(core.wb.slot(FrameId::Q).data, Rows({{1, 2}, {3, 4}}));
+  EXPECT_EQ(c("lblRowsQfactor").text, "2");
+  EXPECT_EQ(Grid(FrameId::Q).rows(), 3);
+  EXPECT_EQ(Grid(FrameId::Q).Text(2, 2), "4");
+  EXPECT_GT(Grid(FrameId::Q).revision, seen) << "the widgets must repaint the old grid";
+  EXPECT_EQ(core.grids.Find(FrameId::Permutation), nullptr) << "no window was left behind";
+  EXPECT_TRUE(core.wb.slot(FrameId::Permutation).data.empty());
+  EXPECT_EQ(core.grids.Find(FrameId::R), nullptr);
+  EXPECT_FALSE(c("fraFrame(8)").visible);
+
+  PublishItem items[] = {{FrameId::Q, Rows({{9}})},
+                         {FrameId::Permutation, Rows({{8}}), {.showWindow = false}}};
+  PublishMatrices(core, items);
+  EXPECT_EQ(core.wb.slot(FrameId::Q).data, Rows({{9}}));
+  EXPECT_EQ(c("lblRowsQfactor").text, "1");
+  EXPECT_EQ(Grid(FrameId::Q).Text(1, 1), "9");
+  EXPECT_TRUE(core.grids.Get(FrameId::Q).window.visible);
+  EXPECT_TRUE(c("fraFrame(16)").visible);
+  EXPECT_FALSE(core.grids.Get(FrameId::Permutation).window.visible);
+  EXPECT_EQ(Grid(FrameId::Permutation).Text(1, 1), "8");
+}
+
 TEST_F(PublishTest, RunWatchedNamesTheTaskAndTheFaultAndGivesNoResult) {
   struct Case {
     const char* what;
@@ -151,6 +187,53 @@ TEST_F(PublishTest, TaskCaptionsComeFromTheTaskTable) {
   EXPECT_EQ(TaskCaption(Task::AdjointByInverse), "Adjoint(A) (by inverse)");
   EXPECT_EQ(TaskCaption(Task::Eigen), "Eigen(A)");
   EXPECT_EQ(TaskCaption(12), "");
+}
+
+}  // namespace
+}  // namespace mxb
+
+namespace mxb {
+namespace {
+
+// A long task reports its steps; cancelling at any of them leaves no result and no
+// message, as if the button had not been pressed.
+TEST(LongTasks, ACancelledTaskGivesNoResultAndSaysNothing) {
+  auto arithmetic = [] {
+    double sum = 0.0;
+    for (int k = 1; k <= 10; ++k) {
+      sum = sum + k;
+      ReportProgress(k, 10);
+    }
+    return sum;
+  };
+  for (std::size_t at : {1u, 5u, 10u}) {
+    SCOPED_TRACE(at);
+    test::FakeDesktop desktop;
+    Core core(desktop);
+    desktop.cancelAtReport = at;
+    EXPECT_FALSE(RunWatched(core, Task::Product, arithmetic).has_value());
+    EXPECT_TRUE(desktop.messages.empty());
+    EXPECT_EQ(desktop.progress.size(), at) << "the work stopped at the report that cancelled it";
+  }
+  test::FakeDesktop desktop;
+  Core core(desktop);
+  EXPECT_EQ(RunWatched(core, Task::Product, arithmetic), 55.0);
+  EXPECT_EQ(desktop.longTasks, std::vector<std::string>{"A * B"});
+  EXPECT_EQ(desktop.progress.back(), 1.0);
+}
+
+TEST(LongTasks, PhasesShareOneRangeOfProgress) {
+  test::FakeDesktop desktop;
+  desktop.RunLongTask("Eigen(A)", [] {
+    {
+      ProgressPhase first(0.0, 0.5);
+      ReportProgress(1, 2);
+      ReportProgress(2, 2);
+    }
+    ProgressPhase second(0.5, 1.0);
+    ReportProgress(1, 4);
+  });
+  EXPECT_EQ(desktop.progress, (std::vector<double>{0.25, 0.5, 0.625}));
 }
 
 }  // namespace

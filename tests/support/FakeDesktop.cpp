@@ -1,5 +1,7 @@
 #include "support/FakeDesktop.h"
 
+#include "numeric/Progress.h"
+
 namespace mxb::test {
 
 Answer FakeDesktop::ShowMessage(const MessageRequest& request) {
@@ -21,6 +23,25 @@ std::string FakeDesktop::NextFileName(DialogKind kind) {
   std::string name = fileNames.front();
   fileNames.pop_front();
   return name;
+}
+
+bool FakeDesktop::RunLongTask(std::string_view caption, const std::function<void()>& work) {
+  longTasks.emplace_back(caption);
+  struct Sink : ProgressSink {
+    FakeDesktop& desktop;
+    explicit Sink(FakeDesktop& d) : desktop(d) {}
+    bool Advance(double fraction) override {
+      desktop.progress.push_back(fraction);
+      return !(desktop.cancelAtReport && desktop.progress.size() >= *desktop.cancelAtReport);
+    }
+  } sink(*this);
+  ProgressScope scope(&sink);
+  try {
+    work();
+  } catch (const TaskCancelled&) {
+    return false;
+  }
+  return true;
 }
 
 std::string FakeDesktop::ChooseFileToOpen() { return NextFileName(DialogKind::OpenFile); }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <deque>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -28,6 +29,17 @@ class FakeDesktop : public Desktop {
   void RaiseMainWindow() override { ++raises; }
   void ProcessPendingEvents() override { ++eventPumps; }
   std::uint32_t ClockSeed() override { return seed; }
+  // Runs the work inline; cancels it at the progress report numbered cancelAtReport
+  // (1 for the first) when that is set.
+  bool RunLongTask(std::string_view caption, const std::function<void()>& work) override;
+  std::string ClipboardText() override { return realClipboard ? realClipboard->ClipboardText() : clipboard; }
+  void SetClipboardText(std::string_view text) override {
+    if (realClipboard) {
+      realClipboard->SetClipboardText(text);
+    } else {
+      clipboard = std::string(text);
+    }
+  }
   std::string ReadDecimalSeparator() override { return separator; }
   void WriteDecimalSeparator(std::string_view s) override {
     separator = std::string(s);
@@ -54,6 +66,12 @@ class FakeDesktop : public Desktop {
   int raises = 0;
   int eventPumps = 0;
   std::uint32_t seed = 12345;
+  std::string clipboard;
+  std::vector<std::string> longTasks;   // the captions of the tasks run, in order
+  std::vector<double> progress;         // every progress report, as a fraction
+  std::optional<std::size_t> cancelAtReport;
+  // When set, the clipboard is this desktop's (the real one in the window tests).
+  Desktop* realClipboard = nullptr;
   std::string separator = ".";
   std::vector<std::string> separatorWrites;
   FakePrinter printer;

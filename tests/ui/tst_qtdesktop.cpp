@@ -1,9 +1,27 @@
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QProgressDialog>
 #include <QPushButton>
+#include <QThread>
+#include <QTimer>
+#include <atomic>
+#include <new>
+
+#include "numeric/Progress.h"
 #include <QTest>
 #include <QWindow>
 #include <qpa/qwindowsysteminterface.h>
 
 #include "ui/QtDesktop.h"
+
+// A window that counts its paints.
+class PaintCounter : public QWidget {
+ public:
+  int paints = 0;
+
+ protected:
+  void paintEvent(QPaintEvent*) override { ++paints; }
+};
 
 // The real desktop's services that tasks lean on.
 class TestQtDesktop : public QObject {
@@ -39,6 +57,64 @@ class TestQtDesktop : public QObject {
     // The task has ended: the event loop takes the waiting input.
     QWindowSystemInterface::flushWindowSystemEvents();
     QCOMPARE(clicks, 1);
+  }
+
+  // A task that runs for seconds: after half a second its dialog shows the caption and
+  // a moving bar, the other windows still repaint, and Cancel ends the work within a
+  // fraction of a second.
+  void aLongTaskShowsProgressAndCanBeCancelled() {
+    PaintCounter other;
+    other.resize(200, 100);
+    other.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&other));
+
+    mxb::QtDesktop desktop;
+    std::atomic<int> steps{0};
+    QProgressDialog* seen = nullptr;
+    int valueSeen = -1;
+    int paintsBefore = 0;
+    bool repainted = false;
+    QElapsedTimer sinceCancel;
+    QTimer::singleShot(900, [&] {
+      for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (auto* d = qobject_cast<QProgressDialog*>(w); d != nullptr && d->isVisible()) seen = d;
+      }
+      if (seen == nullptr) return;
+      valueSeen = seen->value();
+      paintsBefore = other.paints;
+      other.update();
+      QTimer::singleShot(300, [&] {
+        repainted = other.paints > paintsBefore;
+        sinceCancel.start();
+        QTest::mouseClick(seen->findChild<QPushButton*>(), Qt::LeftButton);
+      });
+    });
+    const bool finished = desktop.RunLongTask("Eigen(A)", [&] {
+      for (int k = 1; k <= 1000; ++k) {
+        QThread::msleep(10);
+        ++steps;
+        mxb::ReportProgress(k, 1000);
+      }
+    });
+    QVERIFY(!finished);
+    QVERIFY2(repainted, "the other windows repaint while the task runs");
+    QCOMPARE(valueSeen > 0, true);
+    QVERIFY(sinceCancel.isValid());
+    QVERIFY2(sinceCancel.elapsed() < 500, "the work stopped soon after Cancel");
+    QVERIFY(steps < 1000);
+  }
+
+  // Short work shows nothing; what the work throws comes out on this side.
+  void shortTasksShowNoDialogAndPassOnTheirErrors() {
+    mxb::QtDesktop desktop;
+    bool dialog = false;
+    QTimer::singleShot(0, [&] {
+      for (QWidget* w : QApplication::topLevelWidgets()) dialog = dialog || qobject_cast<QProgressDialog*>(w);
+    });
+    QVERIFY(desktop.RunLongTask("Trace(A)", [] { QThread::msleep(20); }));
+    QVERIFY(!dialog);
+    QVERIFY_THROWS_EXCEPTION(std::bad_alloc,
+                             desktop.RunLongTask("Inverse(A)", [] { throw std::bad_alloc(); }));
   }
 };
 
