@@ -10,7 +10,7 @@ class NoPrinter : public Printer {
   std::string FontName() override { return fontName_; }
   void SetFontName(std::string_view name) override { fontName_ = std::string(name); }
   PrintOutcome Print(const PrintDocument&) override {
-    return PrintOutcome::Failed("no printer is installed");
+    return PrintOutcome::Failed("there is no default printer");
   }
   PrintOutcome SaveAsPdf(const PrintDocument&, const std::string&) override {
     return PrintOutcome::Failed("PDF files cannot be written here");

@@ -315,7 +315,7 @@ void EndPrintDocument(Core& core, Listing& listing) {
   Printer& printer = core.desktop.DefaultPrinter();
   document.fontName = printer.FontName();
   if (!printer.HasDefaultPrinter()) {
-    OfferPdf(core, document, "no printer is installed");
+    OfferPdf(core, document, "there is no default printer");
     return;
   }
   const PrintOutcome printed = printer.Print(document);

@@ -17,6 +17,10 @@
 #include <algorithm>
 #include <cmath>
 
+#if defined(MATRIVO_WITH_CUPS)
+#include <cups/cups.h>
+#endif
+
 namespace mxb {
 
 namespace {
@@ -140,7 +144,7 @@ void QtPrinter::SetFontName(std::string_view name) { fontName_ = std::string(nam
 
 PrintOutcome QtPrinter::Print(const PrintDocument& document) {
   const QPrinterInfo info = QPrinterInfo::defaultPrinter();
-  if (info.isNull()) return PrintOutcome::Failed("no printer is installed");
+  if (info.isNull()) return PrintOutcome::Failed("there is no default printer");
   QPrinter printer(info, QPrinter::HighResolution);
   if (!printer.isValid()) {
     return PrintOutcome::Failed("the printer " + info.printerName().toStdString() +
@@ -148,12 +152,21 @@ PrintOutcome QtPrinter::Print(const PrintDocument& document) {
   }
   printer.setDocName(QStringLiteral("Matrivo listing"));
   printer.setPageMargins(kMargins, QPageLayout::Millimeter);
+  const std::string name = info.printerName().toStdString();
   // Ending the painter ends the document: the print system then has every page.
   if (!PaintListing(printer, document) || printer.printerState() == QPrinter::Error ||
       printer.printerState() == QPrinter::Aborted) {
-    return PrintOutcome::Failed("the printer " + info.printerName().toStdString() +
-                                " reported an error");
+    return PrintOutcome::Failed("the printer " + name + " reported an error");
   }
+#if defined(MATRIVO_WITH_CUPS)
+  // The job went to CUPS as the painter ended, on this thread; Qt does not look at the
+  // answer, so a queue that rejects jobs or a server that went away would pass unseen.
+  if (cupsLastError() > IPP_STATUS_OK_CONFLICTING) {
+    std::string why = cupsLastErrorString();
+    if (!why.empty() && why.back() == '.') why.pop_back();
+    return PrintOutcome::Failed("the printer " + name + " refused the listing (" + why + ")");
+  }
+#endif
   return PrintOutcome::Done();
 }
 

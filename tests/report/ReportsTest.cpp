@@ -412,7 +412,7 @@ struct FallbackCase {
 
 TEST_F(ReportsTest, WithoutAPrinterOrWhenPrintingFailsTheListingCanBeSavedAsPdf) {
   const std::string noPrinter =
-      "The listing could not be printed: no printer is installed.\rDo you want to save it as a "
+      "The listing could not be printed: there is no default printer.\rDo you want to save it as a "
       "PDF file instead?";
   const std::string failed =
       "The listing could not be printed: the printer lp reported an error.\rDo you want to save "
