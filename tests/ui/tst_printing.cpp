@@ -196,18 +196,40 @@ class TestPrinting : public QObject {
     QCOMPARE(Shown(pages[0]).back(), QStringLiteral("Determinant of A=-2"));
   }
 
-  // A file that cannot be written leaves what was there before.
-  void aFailedPdfLeavesTheEarlierFile() {
+  // A line wider than the page is carried on in the next line, not cut at the edge.
+  void aLineTooWideForThePageGoesOnInTheNextLine() {
+    const auto width = mxb::PdfPageFormat("Courier New").charsPerLine;
+    QVERIFY(width >= 80);  // every listing line of an ordinary matrix fits
+    std::string wide = "               MAXIMUM ERROR:";
+    while (static_cast<qsizetype>(wide.size()) < width + 20) wide += "0123456789";
+    mxb::PrintDocument document;
+    document.fontName = "Courier New";
+    document.lines.Add(wide);
+    document.lines.Add("after");
+
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    const QString folder = dir.filePath(QStringLiteral("missing"));
+    const QString pdf = dir.filePath(QStringLiteral("wide.pdf"));
+    mxb::QtPrinter printer;
+    QVERIFY(printer.SaveAsPdf(document, pdf.toStdString()).done);
+    const std::vector<QStringList> pages = PdfPages(pdf);
+    QCOMPARE(pages.size(), std::size_t{1});
+    const QString all = QString::fromStdString(wide);
+    QCOMPARE(Shown(pages[0]),
+             (QStringList{all.left(width), all.mid(width), QStringLiteral("after")}));
+  }
+
+  // A PDF file that cannot be written is reported with its name.
+  void aPdfThatCannotBeWrittenIsReported() {
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const std::string path = dir.filePath(QStringLiteral("missing/a.pdf")).toStdString();
     mxb::PrintDocument document;
     document.lines.Add("MATRIX [A]:");
     mxb::QtPrinter printer;
-    const mxb::PrintOutcome outcome =
-        printer.SaveAsPdf(document, (folder + QStringLiteral("/a.pdf")).toStdString());
+    const mxb::PrintOutcome outcome = printer.SaveAsPdf(document, path);
     QVERIFY(!outcome.done);
-    QVERIFY(!outcome.problem.empty());
+    QVERIFY(outcome.problem.find(path) != std::string::npos);
   }
 };
 
