@@ -3,10 +3,15 @@
 #include <array>
 
 #include "core/TaskRun.h"
+#include "core/tasks/Adjoint.h"
+#include "core/tasks/Basic.h"
 #include "core/tasks/Definiteness.h"
 #include "core/tasks/Determinant.h"
+#include "core/tasks/Eigen.h"
+#include "core/tasks/Inverse.h"
 #include "core/tasks/LUFactors.h"
 #include "core/tasks/QRFactors.h"
+#include "core/tasks/SpecialMatrix.h"
 
 namespace mxb {
 
@@ -18,26 +23,28 @@ using enum ShapeRule;
 // Routines of the tasks that are not available yet stay nullptr; their buttons
 // still pass the checks and then do nothing.
 constexpr std::array<TaskInfo, 17> kTasks{{
-    {Task::Sum, "A + B", "Add", AandB, SameSize, nullptr},
-    {Task::Difference, "A - B", "Subtract", AandB, SameSize, nullptr},
-    {Task::Product, "A * B", "Multiply", AandB, Multipliable, nullptr},
+    {Task::Sum, "A + B", "Add", AandB, SameSize, &ComputeSum},
+    {Task::Difference, "A - B", "Subtract", AandB, SameSize, &ComputeDifference},
+    {Task::Product, "A * B", "Multiply", AandB, Multipliable, &ComputeProduct},
     {Task::Determinant, "Determinant(A)", "Determinant of A", A, Square, &ComputeDeterminant},
-    {Task::Trace, "Trace(A)", "Trace of A", A, Square, nullptr},
-    {Task::Inverse, "Inverse(A)", "Inverse of A", A, Square, nullptr},
-    {Task::Adjoint, "Adjoint(A)", "Adjoint of A", A, Square, nullptr},
+    {Task::Trace, "Trace(A)", "Trace of A", A, Square, &ComputeTrace},
+    {Task::Inverse, "Inverse(A)", "Inverse of A", A, Square, &ComputeInverse},
+    {Task::Adjoint, "Adjoint(A)", "Adjoint of A", A, Square, &ComputeAdjointByCofactors},
     {Task::AdjointByInverse, "Adjoint(A) (by inverse)", "Adjoint of A by Inverse", A, Square,
-     nullptr},
+     &ComputeAdjointByInverse},
     {Task::LUFactors, "LU factors of A", "LU factors of A", A, Any, &ComputeLUFactors},
     {Task::QRFactors, "QR factors of A", "QR factors of A", A, NotWiderThanTall,
      &ComputeQRFactors},
     {Task::Definiteness, "Definiteness of A", "Test definiteness of A", A, Square,
      &TestDefiniteness},
-    {Task::Eigen, "Eigen(A)", "Eigenvalues and eigenvectors of A", A, Square, nullptr},
-    {Task::Transpose, "Transpose(A)", "Transpose of A", A, Any, nullptr},
-    {Task::MultiplyByScalar, "Multiply A by scalar", "Multiply A by a scalar", A, Any, nullptr},
-    {Task::ShiftByScalar, "Shift A by scalar", "Shift A by a scalar", A, Any, nullptr},
-    {Task::SpecialMatrix, "Create special matrix", "Create a special matrix", None, Any, nullptr},
-    {Task::Symmetry, "Symmetry of A", "Test symmetry of A", A, Square, nullptr},
+    {Task::Eigen, "Eigen(A)", "Eigenvalues and eigenvectors of A", A, Square, &ComputeEigen},
+    {Task::Transpose, "Transpose(A)", "Transpose of A", A, Any, &ComputeTranspose},
+    {Task::MultiplyByScalar, "Multiply A by scalar", "Multiply A by a scalar", A, Any,
+     &MultiplyAByScalar},
+    {Task::ShiftByScalar, "Shift A by scalar", "Shift A by a scalar", A, Any, &ShiftAByScalar},
+    {Task::SpecialMatrix, "Create special matrix", "Create a special matrix", None, Any,
+     &CreateSpecialMatrix},
+    {Task::Symmetry, "Symmetry of A", "Test symmetry of A", A, Square, &TestSymmetry},
 }};
 
 const TaskInfo* Find(TaskId t) {

@@ -7,9 +7,11 @@
 #include <utility>
 
 #include "core/tasks/Determinant.h"
+#include "core/tasks/Eigen.h"
 #include "core/NumberText.h"
 #include "core/Populate.h"
 #include "core/Publish.h"
+#include "core/systems/SystemPanel.h"
 
 namespace mxb {
 
@@ -84,16 +86,6 @@ void WriteCounts(Core& core, const Panel& p) {
   const ResultSlot& s = core.wb.slot(p.self);
   core.main[p.txtRows].text = IntegerText(s.rows());
   core.main[p.txtCols].text = IntegerText(s.cols());
-}
-
-// The count typed into a box, rounded half to even, when it is one a matrix may
-// have on its own; the product of the two counts is checked by the caller.
-std::optional<std::int64_t> TypedCount(std::string_view text) {
-  const std::optional<double> value = LeadingNumber(text);
-  if (!value) return std::nullopt;
-  const double count = std::nearbyint(*value);
-  if (!(count >= 1.0 && count <= static_cast<double>(Matrix::kMaxEntries))) return std::nullopt;
-  return static_cast<std::int64_t>(count);
 }
 
 void RefuseCount(Core& core, const std::string& text) {
@@ -287,6 +279,10 @@ void SetUpFrame(Core& core, FrameId f) {
     case FrameId::B: SetUpMatrixBFrame(core); return;
     case FrameId::Created: SetUpCreatedFrame(core); return;
     case FrameId::Exchanges: SetUpExchangeMapFrame(core); return;
+    case FrameId::Eigenvalues: SetUpEigenvalueFrame(core); return;
+    case FrameId::Eigenvectors: SetUpEigenvectorFrame(core); return;
+    case FrameId::System: SetUpSystemFrame(core); return;
+    case FrameId::Solution: SetUpSolutionFrame(core); return;
     default: SetUpResultFrame(core, f); return;
   }
 }

@@ -23,9 +23,9 @@ int SelectedOption(const ControlSet& controls, std::string_view name) {
 }
 
 // The handlers below belong to features that are not available yet: matrix and
-// LU-factor files, the system of equations, the special matrix's
-// settings, projects, the file association, help and About. The buttons are wired
-// to them already and do nothing until those features arrive.
+// LU-factor files (and systems from files), projects, the file association, help and
+// About. The buttons are wired to them already and do nothing until those features
+// arrive.
 
 void cmdRetrieveA_Click(Core&) {}
 void cmdRetrieveB_Click(Core&) {}
@@ -33,17 +33,7 @@ void cmdSave_Click(Core&, int) {}
 void cmdSaveLU_Click(Core&) {}
 void cmdRetrieveLU_Click(Core&) {}
 
-void cmdCreateSystem_Click(Core&) {}
 void cmdRetrieveSystem_Click(Core&) {}
-void cmdResetSystem_Click(Core&) {}
-void cmdClearSystem_Click(Core&) {}
-void cmdSolve_Click(Core&) {}
-void OptSystem_Click(Core&, int) {}
-void txtEquations_Change(Core&) {}
-
-void OptCreate_Click(Core&, int) {}
-void chkSymmetric_Click(Core&) {}
-void txtRowsCreated_Change(Core&) {}
 
 void mnuOpen_Click(Core&) {}
 void mnuSave_Click(Core&) {}

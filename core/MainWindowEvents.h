@@ -10,8 +10,9 @@ namespace mxb {
 
 // Handlers of the main window's events that belong neither to the task dispatcher
 // (core/Dispatch.h), nor to the lifecycle of A and B (core/Lifecycle.h), nor to the
-// Results log (core/ResultsLog.h). The printed listings are report/'s
-// (report/Reports.h). Indices are FrameIds or option indices.
+// Results log (core/ResultsLog.h), nor to the special matrix's settings
+// (core/tasks/SpecialMatrix.h). The printed listings are report/'s (report/Reports.h).
+// Indices are FrameIds or option indices.
 
 // Show of frame f: creates the slot's grid window if needed, restores and shows it.
 // The main window is not raised afterwards.
@@ -31,21 +32,9 @@ void cmdSave_Click(Core& core, int f);
 void cmdSaveLU_Click(Core& core);
 void cmdRetrieveLU_Click(Core& core);
 
-// The system of linear equations.
-void cmdCreateSystem_Click(Core& core);
+// A system of linear equations from a file; the rest of the system panel is in
+// core/systems/SystemPanel.h.
 void cmdRetrieveSystem_Click(Core& core);
-void cmdResetSystem_Click(Core& core);
-void cmdClearSystem_Click(Core& core);
-void cmdSolve_Click(Core& core);
-// After the option is selected (SelectOption).
-void OptSystem_Click(Core& core, int index);
-// After the person changed the text of txtEquations.
-void txtEquations_Change(Core& core);
-
-// The special matrix's settings.
-void OptCreate_Click(Core& core, int index);
-void chkSymmetric_Click(Core& core);
-void txtRowsCreated_Change(Core& core);
 
 // The menus.
 void mnuOpen_Click(Core& core);

@@ -101,6 +101,8 @@ struct Workbench {
   std::int32_t workRows = 0;
   std::int32_t workCols = 0;
   std::int32_t rowExchanges = 0;
+  // 1 when the last Solve stopped at an exact zero pivot; ResetSystem sets it to 0.
+  std::int32_t solveFailed = 0;
 
   // Widths of the data columns of every grid, in twips, fixed at start-up.
   std::int32_t NarrowColumnWidth = 0;

@@ -5,16 +5,6 @@
 
 namespace mxb {
 
-bool IsSymmetric(const Matrix& a) {
-  const std::int32_t m = a.rows();
-  for (std::int32_t i = 1; i <= m; ++i) {
-    for (std::int32_t j = i + 1; j <= m; ++j) {
-      if (a(i, j) != a(j, i)) return false;
-    }
-  }
-  return true;
-}
-
 DefinitenessResult Definiteness(const Matrix& a) {
   const std::int32_t n = a.rows();
   DefinitenessResult r;

@@ -19,9 +19,6 @@ struct DefinitenessResult {
   std::string_view text;  // one of the six classifications
 };
 
-// True when a(i, j) == a(j, i) exactly for every pair; a must be square.
-bool IsSymmetric(const Matrix& a);
-
 // Classifies the square matrix a by the signs of its leading principal minors. The
 // elimination adds one row per order: row q is reduced against the rows above it,
 // each step letting only row q compete for the pivot (a strictly larger magnitude

@@ -25,6 +25,8 @@
 #include "core/Lifecycle.h"
 #include "core/MainWindowEvents.h"
 #include "core/ResultsLog.h"
+#include "core/systems/SystemPanel.h"
+#include "core/tasks/SpecialMatrix.h"
 #include "report/Reports.h"
 #include "ui/MainWindowLayout.h"
 

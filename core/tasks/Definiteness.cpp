@@ -5,6 +5,7 @@
 #include "core/NumberText.h"
 #include "core/ResultsLog.h"
 #include "core/TaskRun.h"
+#include "core/tasks/Basic.h"
 #include "numeric/Definiteness.h"
 
 namespace mxb {
@@ -13,15 +14,11 @@ namespace {
 
 constexpr std::size_t kPivotColumn = 30;
 
-// The symmetry result, as the symmetry task leaves it: the flag, "Yes" or "No", and
+// The symmetry task runs first and leaves its result: the flag, "Yes" or "No", and
 // the label beside "Symmetric:".
 bool RecordSymmetry(Core& core) {
-  Workbench& wb = core.wb;
-  wb.symmetric = IsSymmetric(wb.A());
-  wb.symmetry.text = wb.symmetric ? "Yes" : "No";
-  wb.symmetry.exists = true;
-  core.main["lblSymmetry"].text = wb.symmetry.text;
-  return wb.symmetric;
+  TestSymmetry(core);
+  return core.wb.symmetric;
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "numeric/Basic.h"
 #include "support/Matrices.h"
 
 namespace mxb {

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "core/Core.h"
+
+namespace mxb {
+
+// Task 18: a new matrix in the created-matrix slot, of the kind and size the frame
+// "Special matrix" asks for. Counts that are no usable size are refused and the slot
+// stays as it was.
+void CreateSpecialMatrix(Core& core);
+
+// The column box follows the row box while the matrix must be square ("Identity"
+// selected or "Symmetric" checked): it then holds the row box's text and is
+// disabled; otherwise it is free. The window selects the option, or sets the check
+// box, before it calls these.
+void OptCreate_Click(Core& core, int index);
+void chkSymmetric_Click(Core& core);
+void txtRowsCreated_Change(Core& core);
+
+}  // namespace mxb

@@ -1,0 +1,143 @@
+#include "numeric/Systems.h"
+
+#include <cmath>
+#include <utility>
+
+#include "numeric/Progress.h"
+
+namespace mxb {
+
+namespace {
+
+// Reduces the first n rows of w in place, columns up to c. Only a strictly larger
+// magnitude moves the pivot, so ties keep the upper row; rows are exchanged from the
+// pivot column on, and the entries below a pivot are not cleared, since nothing
+// reads them again.
+void Eliminate(Matrix& w, std::int32_t n, std::int32_t c) {
+  for (std::int32_t k = 1; k <= n - 1; ++k) {
+    double g = std::fabs(w(k, k));
+    std::int32_t p = k;
+    for (std::int32_t i = k + 1; i <= n; ++i) {
+      if (std::fabs(w(i, k)) > g) {
+        g = std::fabs(w(i, k));
+        p = i;
+      }
+    }
+    if (g == 0.0) continue;  // judged by the back substitution
+    if (p != k) {
+      for (std::int32_t j = k; j <= c; ++j) std::swap(w(k, j), w(p, j));
+    }
+    for (std::int32_t i = k + 1; i <= n; ++i) {
+      const double f = w(i, k) / w(k, k);
+      for (std::int32_t j = k + 1; j <= c; ++j) w(i, j) = w(i, j) - f * w(k, j);
+    }
+    ReportProgress(k, n - 1);
+  }
+}
+
+// Back substitution on the reduced n by c matrix w, right-hand side in column c.
+// At an exact zero pivot it stops and tests that row's equation with the unknowns
+// found below it.
+SystemSolution BackSubstitute(const Matrix& w, std::int32_t n, std::int32_t c) {
+  SystemSolution r;
+  r.x = Matrix(n, 1);
+  Matrix& x = r.x;
+  for (std::int32_t i = n; i >= 1; --i) {
+    double s = 0.0;
+    for (std::int32_t j = i + 1; j <= n; ++j) s = s + x(j, 1) * w(i, j);
+    if (w(i, i) == 0.0) {
+      // x(i) is still 0, so the sum from i on is the sum over the unknowns found.
+      double t = 0.0;
+      for (std::int32_t j = i; j <= n; ++j) t = t + x(j, 1) * w(i, j);
+      r.failedRow = i;
+      r.verdict = t != w(i, n + 1) ? SystemVerdict::Inconsistent : SystemVerdict::Dependent;
+      return r;
+    }
+    x(i, 1) = (w(i, c) - s) / w(i, i);
+  }
+  return r;
+}
+
+}  // namespace
+
+SystemSolution SolveAugmented(const Matrix& s) {
+  Matrix w = s;
+  const std::int32_t m = s.rows();
+  const std::int32_t c = s.cols();
+  Eliminate(w, m, c);
+  return BackSubstitute(w, m, c);
+}
+
+SystemSolution SolveByFactors(const Matrix& b, const Matrix& l, const Matrix& u,
+                              const Matrix& map) {
+  const std::int32_t n = b.rows();
+  SystemSolution r;
+  r.x = Matrix(n, 1);
+  Matrix& x = r.x;
+
+  // P b: entry i of the map names the row that ended in row i.
+  for (std::int32_t i = 1; i <= n; ++i) {
+    const auto row = static_cast<std::int32_t>(std::nearbyint(map(i, 1)));
+    x(i, 1) = b(row, 1);
+  }
+  // L has a unit diagonal, so nothing is divided here.
+  for (std::int32_t i = 1; i <= n; ++i) {
+    double s = 0.0;
+    for (std::int32_t j = 1; j <= i - 1; ++j) s = s + l(i, j) * x(j, 1);
+    x(i, 1) = x(i, 1) - s;
+  }
+  for (std::int32_t i = n; i >= 1; --i) {
+    double s = 0.0;
+    for (std::int32_t j = i + 1; j <= n; ++j) s = s + u(i, j) * x(j, 1);
+    if (u(i, i) == 0.0) {
+      // x(i) still holds the forward-substituted value, the right-hand side of row i.
+      double t = 0.0;
+      for (std::int32_t j = i; j <= n; ++j) t = t + u(i, j) * x(j, 1);
+      r.failedRow = i;
+      r.verdict = t != x(i, 1) ? SystemVerdict::Inconsistent : SystemVerdict::Dependent;
+      return r;
+    }
+    x(i, 1) = (x(i, 1) - s) / u(i, i);
+  }
+  return r;
+}
+
+Matrix NormalEquations(const Matrix& s) {
+  const std::int32_t m = s.rows();
+  const std::int32_t c = s.cols();
+  const std::int32_t n = c - 1;
+  // Every entry is the sum over k = 1 to m of its products, added from 0 in
+  // increasing k, exactly as a loop over k inside each entry would add them; taking
+  // k outermost only reads the system row by row, which keeps a tall system in cache.
+  Matrix w(n, c);
+  for (std::int32_t k = 1; k <= m; ++k) {
+    for (std::int32_t i = 1; i <= n; ++i) {
+      const double ski = s(k, i);
+      for (std::int32_t j = 1; j <= i; ++j) w(i, j) = w(i, j) + ski * s(k, j);
+      w(i, c) = w(i, c) + ski * s(k, c);
+    }
+    ReportProgress(k, m);
+  }
+  for (std::int32_t i = 1; i <= n; ++i) {
+    for (std::int32_t j = 1; j < i; ++j) w(j, i) = w(i, j);
+  }
+  return w;
+}
+
+SystemSolution SolveNormalEquations(const Matrix& s) {
+  // The share of the work: about m n^2 / 2 products to build, n^3 / 3 to eliminate.
+  const double m = s.rows();
+  const double n = s.cols() - 1;
+  const double building = m * n * n / 2.0;
+  const double split = building / (building + n * n * n / 3.0);
+  Matrix w;
+  {
+    ProgressPhase phase(0.0, split);
+    w = NormalEquations(s);
+  }
+  ProgressPhase phase(split, 1.0);
+  Eliminate(w, w.rows(), w.cols());
+  return BackSubstitute(w, w.rows(), w.cols());
+}
+
+}  // namespace mxb
