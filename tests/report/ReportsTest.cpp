@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "core/Dispatch.h"
+#include "core/Publish.h"
 #include "report/Reports.h"
 #include "support/AllocationFailure.h"
 #include "support/Eigen.h"
@@ -259,6 +261,31 @@ TEST_F(ReportsTest, EigenListingBoxesTheStatusBesideEachEigenvalue) {
       EXPECT_EQ(line.size(), 39u + 35u) << line;
     }
   }
+}
+
+// The eigen task itself fills the workbench here, so the listing reads the layout a
+// real run leaves: every eigenvalue found, each with its vector beside it.
+TEST_F(ReportsTest, WorkbenchAfterARealEigenRunListsEachEigenvalueWithItsVector) {
+  PublishMatrix(core, FrameId::A, Rows({{2, 1, 0}, {1, 3, 1}, {0, 1, 4}}), {.showWindow = false});
+  cmdTask_Click(core, Task::Eigen);
+  ASSERT_TRUE(core.wb.exists(FrameId::Eigenvalues));
+  ASSERT_EQ(core.wb.eigen.foundCount, 3);
+  ASSERT_EQ(core.wb.eigen.convergedCount, 3);
+
+  const Lines lines = WorkbenchPrinted();
+  int values = 0;
+  int components = 0;
+  for (const std::string& line : lines) {
+    if (line.starts_with("EVL(")) {
+      ++values;
+      EXPECT_EQ(line.find("EVC( 1 ,"), 39u) << line;
+    }
+    if (line.find("EVC(") == 39) ++components;
+  }
+  EXPECT_EQ(values, 3);
+  EXPECT_EQ(components, 9);
+  // Frames 12 and 13 are not listed on their own.
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "UNIT EIGENVECTORS FOUND:"), 0);
 }
 
 TEST_F(ReportsTest, WorkbenchOfOnlyAAndItsDeterminant) {
