@@ -1,9 +1,11 @@
 #include "app/SubMain.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <QWidget>
 
 #include "app/SeparatorRestore.h"
+#include "core/Association.h"
 #include "core/Core.h"
 #include "core/DecimalPoint.h"
 #include "core/Populate.h"
@@ -67,6 +69,10 @@ int RunWorkbench(QtDesktop& desktop, std::string_view commandLine) {
   DecimalPoint decimalPoint(desktop);
   if (!decimalPoint.CheckDecimalSeparator()) return 0;
   SeparatorRestore restore(decimalPoint);
+
+  // Every window shows the program's icon, the file beside the executable.
+  QApplication::setWindowIcon(QIcon(
+      QString::fromStdString(JoinPath(desktop.ProgramFolder(), kIconFileName))));
 
   Screen screen(core, desktop);
   MainWindow& mainWindow = screen.mainWindow();

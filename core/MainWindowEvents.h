@@ -36,13 +36,11 @@ void cmdRetrieveLU_Click(Core& core);
 // core/systems/SystemPanel.h.
 void cmdRetrieveSystem_Click(Core& core);
 
-// The menus.
+// The menus (Associate, Help and About: core/DesktopIntegration.h; Print:
+// report/Reports.h).
 void mnuOpen_Click(Core& core);
 void mnuSave_Click(Core& core);
 void mnuSaveAs_Click(Core& core);
-void mnuAssociate_Click(Core& core);
-void mnuHelp_Click(Core& core);
-void mnuAbout_Click(Core& core);
 
 // Files dropped onto the main window, as local paths in the order dropped.
 void FilesDropped(Core& core, const std::vector<std::string>& paths);

@@ -21,6 +21,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "core/DesktopIntegration.h"
 #include "core/Dispatch.h"
 #include "core/Lifecycle.h"
 #include "core/MainWindowEvents.h"
