@@ -28,6 +28,7 @@
 #include "core/ResultsLog.h"
 #include "core/systems/SystemPanel.h"
 #include "core/tasks/SpecialMatrix.h"
+#include "report/Reports.h"
 #include "ui/MainWindowLayout.h"
 
 namespace mxb {

@@ -65,6 +65,11 @@ Answer QtDesktop::ShowMessage(const MessageRequest& request) {
     box.setDefaultButton(ToQt(request.defaultButton == Answer::Ok ? Answer::Yes
                                                                   : request.defaultButton));
     box.setEscapeButton(QMessageBox::Cancel);
+  } else if (request.buttons == MessageButtons::YesNo) {
+    box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+    box.setDefaultButton(ToQt(request.defaultButton == Answer::Ok ? Answer::Yes
+                                                                  : request.defaultButton));
+    box.setEscapeButton(QMessageBox::No);
   } else {
     box.setStandardButtons(QMessageBox::Ok);
   }
@@ -74,7 +79,12 @@ Answer QtDesktop::ShowMessage(const MessageRequest& request) {
     case QMessageBox::Cancel: return Answer::Cancel;
     default: break;
   }
-  return request.buttons == MessageButtons::Ok ? Answer::Ok : Answer::Cancel;
+  switch (request.buttons) {
+    case MessageButtons::Ok: return Answer::Ok;
+    case MessageButtons::YesNo: return Answer::No;
+    case MessageButtons::YesNoCancel: break;
+  }
+  return Answer::Cancel;
 }
 
 std::string QtDesktop::ChooseFileToOpen() {
