@@ -4,6 +4,7 @@
 #include <QIcon>
 #include <QWidget>
 
+#include "app/QuitOnSignal.h"
 #include "app/SeparatorRestore.h"
 #include "core/Association.h"
 #include "core/Core.h"
@@ -22,6 +23,7 @@ namespace {
 void frmMXB_Load(Core& core, Screen& screen, std::string_view commandLine) {
   // Reading the default width of column 0 creates A's grid window, hidden.
   ComputeColumnWidths(core.wb, screen.gridWindows().ReadDefaultColumnWidth());
+  screen.gridWindows().ReadGridMetrics();
 
   OpenStartupProject(core, commandLine);
 }
@@ -57,6 +59,9 @@ int RunWorkbench(QtDesktop& desktop, std::string_view commandLine) {
   DecimalPoint decimalPoint(desktop);
   if (!decimalPoint.CheckDecimalSeparator()) return 0;
   SeparatorRestore restore(decimalPoint);
+  // From here on SIGINT, SIGTERM and SIGHUP end the event loop, and the run ends
+  // below like any other: the separator goes back, the windows go.
+  QuitOnSignal quitOnSignal;
 
   // Every window shows the program's icon, the file beside the executable.
   QApplication::setWindowIcon(QIcon(

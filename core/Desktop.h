@@ -6,10 +6,12 @@
 #include <string_view>
 #include <vector>
 
+#include "core/Printer.h"
+
 namespace mxb {
 
 enum class MessageIcon { None, Critical };
-enum class MessageButtons { Ok, YesNoCancel };
+enum class MessageButtons { Ok, YesNoCancel, YesNo };
 enum class Answer { Ok, Yes, No, Cancel };
 
 struct MessageRequest {
@@ -73,6 +75,12 @@ class Desktop {
   // false when no such tool is found. Its output and exit status are not examined.
   virtual bool RunToolIfPresent(const std::string& tool,
                                 const std::vector<std::string>& arguments) = 0;
+
+  // --- Printed listings ---
+
+  // The default printer. A desktop that has none (a benchmark's,
+  // say) keeps this one, which has no printer and writes no PDF file either.
+  virtual Printer& DefaultPrinter();
 };
 
 // The application's title, the caption of its message boxes.

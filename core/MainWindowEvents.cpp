@@ -22,11 +22,4 @@ int SelectedOption(const ControlSet& controls, std::string_view name) {
   return -1;
 }
 
-// The handlers below belong to features that are not available yet: printed
-// listings. The buttons are wired to them already and do nothing until they arrive.
-
-void cmdPrint_Click(Core&, int) {}
-
-void mnuPrint_Click(Core&) {}
-
 }  // namespace mxb

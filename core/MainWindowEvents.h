@@ -10,7 +10,8 @@ namespace mxb {
 // Handlers of the main window's events that belong neither to the task dispatcher
 // (core/Dispatch.h), nor to the lifecycle of A and B (core/Lifecycle.h), nor to the
 // Results log (core/ResultsLog.h), nor to the special matrix's settings
-// (core/tasks/SpecialMatrix.h). Indices are FrameIds or option indices.
+// (core/tasks/SpecialMatrix.h). The printed listings are report/'s (report/Reports.h).
+// Indices are FrameIds or option indices.
 
 // Show of frame f: creates the slot's grid window if needed, restores and shows it.
 // The main window is not raised afterwards.
@@ -23,14 +24,11 @@ void SelectOption(ControlSet& controls, std::string_view name, int index);
 // The index of the selected option of the array, or -1 when none is.
 int SelectedOption(const ControlSet& controls, std::string_view name);
 
-// Printed listings.
-void cmdPrint_Click(Core& core, int f);
-
 // The system panel is in core/systems/SystemPanel.h; the matrix, system and
 // LU-factor files in io/MatrixFiles.h.
 
 // The menus (Open, Save and Save Project As with the dropped files:
-// io/ProjectFile.h; Associate, Help and About: core/DesktopIntegration.h).
-void mnuPrint_Click(Core& core);
+// io/ProjectFile.h; Associate, Help and About: core/DesktopIntegration.h; Print:
+// report/Reports.h).
 
 }  // namespace mxb

@@ -65,6 +65,11 @@ Answer QtDesktop::ShowMessage(const MessageRequest& request) {
     box.setDefaultButton(ToQt(request.defaultButton == Answer::Ok ? Answer::Yes
                                                                   : request.defaultButton));
     box.setEscapeButton(QMessageBox::Cancel);
+  } else if (request.buttons == MessageButtons::YesNo) {
+    box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+    box.setDefaultButton(ToQt(request.defaultButton == Answer::Ok ? Answer::Yes
+                                                                  : request.defaultButton));
+    box.setEscapeButton(QMessageBox::No);
   } else {
     box.setStandardButtons(QMessageBox::Ok);
   }
@@ -74,7 +79,12 @@ Answer QtDesktop::ShowMessage(const MessageRequest& request) {
     case QMessageBox::Cancel: return Answer::Cancel;
     default: break;
   }
-  return request.buttons == MessageButtons::Ok ? Answer::Ok : Answer::Cancel;
+  switch (request.buttons) {
+    case MessageButtons::Ok: return Answer::Ok;
+    case MessageButtons::YesNo: return Answer::No;
+    case MessageButtons::YesNoCancel: break;
+  }
+  return Answer::Cancel;
 }
 
 std::string QtDesktop::ChooseFileToOpen() {
@@ -188,6 +198,9 @@ bool QtDesktop::RunLongTask(std::string_view caption, const std::function<void()
     if (!shared.done.load()) loop.exec();
     ticks.stop();
   }
+  // The loop ends before the work only when the whole run is ending (a signal asked
+  // the event loop to quit): the work is cancelled then, not waited for.
+  if (!shared.done.load()) shared.cancel.store(true);
   worker.join();
   Sync();
   if (error) std::rethrow_exception(error);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/Desktop.h"
+#include "ui/QtPrinter.h"
 
 namespace mxb {
 
@@ -60,6 +61,9 @@ class QtDesktop : public Desktop {
   HelpWindow* helpWindow() const;
   AboutWindow* aboutWindow() const;
 
+  // Printed listings.
+  Printer& DefaultPrinter() override { return printer_; }
+
   void setMainWindow(QWidget* window) { mainWindow_ = window; }
   void setBeforeModal(std::function<void()> sync) { beforeModal_ = std::move(sync); }
 
@@ -79,6 +83,8 @@ class QtDesktop : public Desktop {
   std::optional<std::string> programFolder_;
   QPointer<HelpWindow> help_;
   QPointer<AboutWindow> about_;
+
+  QtPrinter printer_;
 };
 
 }  // namespace mxb

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/Desktop.h"
+#include "support/FakePrinter.h"
 
 namespace mxb::test {
 
@@ -58,6 +59,9 @@ class FakeDesktop : public Desktop {
   }
   bool RunToolIfPresent(const std::string& tool, const std::vector<std::string>& arguments) override;
 
+  // Printed listings.
+  Printer& DefaultPrinter() override { return printer; }
+
   enum class DialogKind { Message, OpenFile, SaveFile };
   struct Dialog {
     DialogKind kind;
@@ -83,6 +87,7 @@ class FakeDesktop : public Desktop {
   Desktop* realClipboard = nullptr;
   std::string separator = ".";
   std::vector<std::string> separatorWrites;
+  FakePrinter printer;
 
   // Desktop integration.
   std::string programFolder = "/opt/matrivo";
