@@ -1,11 +1,16 @@
 #include <QAction>
+#include <QApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
 #include <memory>
 
 #include "core/Populate.h"
@@ -121,6 +126,32 @@ class TestFiles : public QObject {
     QCOMPARE(rig->Control<QLineEdit>("txtColsB")->text(), QStringLiteral("2"));
     QVERIFY(rig->Control("cmdExchangeAandB")->isEnabled());
     QVERIFY(!rig->screen.mainWindow().menuItem("mnuOpen")->isEnabled());
+  }
+
+  void aFileDroppedOntoTheMainWindowOpensAsAProject() {
+    auto first = StartedRig();
+    QVERIFY(first != nullptr);
+    const char* entries[] = {"1", "2", "3", "4"};
+    TypeA(*first, entries, 4);
+    first->desktop.fileNames.push_back(Path("dropped"));
+    ChooseFromFileMenu(*first, "mnuSaveAs");
+
+    auto rig = StartedRig();
+    QVERIFY(rig != nullptr);
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(QString::fromStdString(Path("dropped.mxb"))),
+                  QUrl::fromLocalFile(QStringLiteral("/nowhere/else.mxb"))});
+    QWidget& main = rig->screen.mainWindow();
+    const QPointF at(main.width() / 2.0, main.height() / 2.0);
+    QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&main, &enter);
+    QVERIFY(enter.isAccepted());
+    QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&main, &drop);
+    QVERIFY2(rig->desktop.messages.empty(), rig->desktop.lastText().c_str());
+    QCOMPARE(rig->Control<QLineEdit>("txtRowsA")->text(), QStringLiteral("2"));
+    QVERIFY(!rig->Control("cmdCreateA")->isEnabled());
+    QCOMPARE(rig->core.wb.CurrentPath, Path("dropped.mxb"));
   }
 
   void aBrokenFileIsReportedAndTheWindowsStayAsTheyWere() {
