@@ -290,11 +290,19 @@ void LineWriter::TextLine(std::string_view text) { out_ << text << "\r\n"; }
 
 std::string FileNumberText(double x) {
   if (x == 0.0) return std::signbit(x) ? "-0" : "0";
-  std::string text = WideText(x);
-  if (!std::isfinite(x) || ParseNumber(text) == x) return text;
+  if (!std::isfinite(x)) return WideText(x);
+  // Below the normal range a unit of the last place is coarse, and a shorter text
+  // than WideText's may read back too: WideText's is kept whenever it serves.
+  if (std::fabs(x) < std::numeric_limits<double>::min()) {
+    std::string wide = WideText(x);
+    if (ParseNumber(wide) == x) return wide;
+  }
 
   // The shortest digits that read back as x, in WideText's layout: plain for decimal
-  // exponents -4 to 14, otherwise d.ddd...E+XX.
+  // exponents -4 to 14, otherwise d.ddd...E+XX. When WideText's 15 digits read back
+  // as a normal x, these are the same digits (the nearest 15-digit decimal is the only
+  // one within half a unit of x), so the text is WideText's; otherwise there are 16
+  // or 17.
   char buf[64];
   const auto r = std::to_chars(buf, buf + sizeof buf, std::fabs(x), std::chars_format::scientific);
   const std::string_view s(buf, static_cast<std::size_t>(r.ptr - buf));
@@ -306,7 +314,7 @@ std::string FileNumberText(double x) {
   int exponent = 0;
   std::from_chars(s.data() + e + 1 + (s[e + 1] == '+' ? 1 : 0), s.data() + s.size(), exponent);
   const int n = static_cast<int>(digits.size());
-  text.clear();
+  std::string text;
   if (x < 0) text += '-';
   if (exponent >= -4 && exponent < 15) {
     if (exponent < 0) {

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "core/NumberText.h"
 #include "io/MatrixFormat.h"
 #include "io/ProjectFormat.h"
 #include "support/Matrices.h"
@@ -109,6 +110,28 @@ TEST(FileNumberText, EveryFiniteNumberComesBackBitForBit) {
     const std::string text = FileNumberText(x);
     ASSERT_TRUE(SameBits(Parsed(text), x)) << text;
     ASSERT_LE(text.size(), 24u) << text;
+  }
+}
+
+TEST(FileNumberText, IsWideTextForEveryNumberThatFifteenDigitsCarry) {
+  std::mt19937_64 bits(7);
+  std::uniform_int_distribution<int> digitsOf(1, 15);
+  std::uniform_int_distribution<int> exponentOf(-30, 30);
+  for (int k = 0; k < 200000; ++k) {
+    // A decimal of at most 15 significant digits, and a raw bit pattern.
+    const int digits = digitsOf(bits);
+    std::string text = std::to_string(bits() % 1000000000000000ull).substr(0, digits);
+    text += 'e';
+    text += std::to_string(exponentOf(bits));
+    const double x[] = {Parsed(text), std::bit_cast<double>(bits())};
+    for (double v : x) {
+      if (!std::isfinite(v) || v == 0.0) continue;
+      const std::string wide = WideText(v);
+      if (SameBits(Parsed(wide), v)) {
+        ASSERT_EQ(FileNumberText(v), wide) << text;
+      }
+      ASSERT_TRUE(SameBits(Parsed(FileNumberText(v)), v)) << text;
+    }
   }
 }
 
