@@ -4,11 +4,13 @@
 #include <cstdint>
 #include <limits>
 #include <new>
+#include <optional>
 #include <utility>
 
 #include "core/Lifecycle.h"
 #include "core/NumberText.h"
 #include "core/Publish.h"
+#include "core/Snapshot.h"
 #include "core/TaskRun.h"
 #include "core/systems/SystemPanel.h"
 #include "core/tasks/Determinant.h"
@@ -284,14 +286,17 @@ bool ReadProject(Core& core, const std::string& path) {
   std::optional<Project> p = ReadFileAs<Project>(core, path, "a project file",
                                                  [](std::istream& in) { return ReadProject(in); });
   if (!p) return false;
+  // The file is whole; its grids may still not fit into memory beside what the
+  // workbench holds. A copy of the workbench is taken first, so that a project that
+  // does not fit leaves everything as it was instead of half a project.
+  std::optional<CoreSnapshot> before;
+  const std::string what = "Opening the project \"" + path + "\"";
+  if (!WithinMemory(core, what, [&] { before.emplace(core); })) return false;
   try {
     ApplyProject(core, std::move(*p));
   } catch (const std::bad_alloc&) {
-    // The file was whole, but its grids do not fit into memory beside each other:
-    // rather than half a project, the workbench is left empty.
-    ClearWhatIsNotHeld(core, Project{});
-    Refuse(core, "The project \"" + path +
-                     "\" is too large for the memory available; the workbench has been cleared.");
+    before->RestoreInto(core);
+    ReportOutOfMemory(core, what);
     return false;
   }
   core.wb.CurrentPath = path;

@@ -390,6 +390,42 @@ TEST_F(ProjectFileTest, ProjectsThatDoNotFitIntoMemoryChangeNothing) {
   EXPECT_EQ(test::Snapshot(core), before);
 }
 
+// A whole file whose grids do not fit beside the workbench: memory runs out at each
+// large allocation in turn, while the file is read or while it is applied, and every
+// time the workbench is either the new project or exactly as it was.
+TEST_F(ProjectFileTest, AProjectThatRunsOutOfMemoryHalfwayLeavesTheWorkbenchAsItWas) {
+  {
+    test::FakeDesktop other;
+    Core large(other);
+    Matrix a(300, 300);
+    for (std::int32_t i = 1; i <= 300; ++i) {
+      for (std::int32_t j = 1; j <= 300; ++j) a(i, j) = i + 0.5 * j;
+    }
+    PublishMatrix(large, FrameId::A, std::move(a));
+    PublishMatrix(large, FrameId::Transpose, Matrix(300, 300));
+    ASSERT_TRUE(WriteProject(large, Path("large.mxb")));
+  }
+  FillEverything(core, 0);
+  const std::string before = test::Snapshot(core);
+  bool failedWhileApplying = false;
+  for (std::size_t spared = 0; spared < 60; ++spared) {
+    SCOPED_TRACE(spared);
+    desktop.messages.clear();
+    bool opened = false;
+    {
+      test::FailLargeAllocations noRoom(400'000, spared);
+      opened = ReadProject(core, Path("large.mxb"));
+    }
+    if (opened) break;
+    EXPECT_EQ(test::Snapshot(core), before);
+    ASSERT_EQ(desktop.messages.size(), 1u);
+    failedWhileApplying = failedWhileApplying ||
+                          desktop.lastText().find("could not be completed") != std::string::npos;
+  }
+  EXPECT_TRUE(failedWhileApplying) << "some run must fail after the file was read";
+  EXPECT_EQ(core.wb.A().rows(), 300) << "with memory enough the project opens";
+}
+
 TEST_F(ProjectFileTest, AFailedSaveLeavesTheEarlierFileIntact) {
   FillEverything(core, 0);
   Write(Path("keep.mxb"), "the earlier project\r\n");
