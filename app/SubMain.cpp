@@ -1,12 +1,16 @@
 #include "app/SubMain.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <QWidget>
 
+#include "app/QuitOnSignal.h"
 #include "app/SeparatorRestore.h"
+#include "core/Association.h"
 #include "core/Core.h"
 #include "core/DecimalPoint.h"
 #include "core/Populate.h"
+#include "io/ProjectFile.h"
 #include "ui/QtDesktop.h"
 #include "ui/Screen.h"
 
@@ -14,18 +18,14 @@ namespace mxb {
 
 namespace {
 
-// Opening a project file is not built yet: the path is kept in CurrentPath, where
-// Save Project will find it, and nothing is read.
-void OpenStartupProject(Core&) {}
-
 // The main window's load: A's grid window exists (hidden) before the column widths
 // are taken from it, and the command-line project opens with those widths in force.
 void frmMXB_Load(Core& core, Screen& screen, std::string_view commandLine) {
   // Reading the default width of column 0 creates A's grid window, hidden.
   ComputeColumnWidths(core.wb, screen.gridWindows().ReadDefaultColumnWidth());
+  screen.gridWindows().ReadGridMetrics();
 
-  core.wb.CurrentPath = StartupProjectPath(commandLine);
-  if (!core.wb.CurrentPath.empty()) OpenStartupProject(core);
+  OpenStartupProject(core, commandLine);
 }
 
 // Closing the main window ends the run: the separator goes back first, then every
@@ -50,15 +50,7 @@ std::string CommandLineText(int argc, char* argv[]) {
   return text;
 }
 
-std::string StartupProjectPath(std::string_view commandLine) {
-  std::string path(commandLine);
-  if (!path.empty() && path.front() == '"') {
-    // The first and the last character go, as a shell that quotes a path with
-    // blanks puts them there.
-    path = path.size() >= 2 ? path.substr(1, path.size() - 2) : std::string();
-  }
-  return path;
-}
+std::string StartupProjectPath(std::string_view commandLine) { return UnquotedPath(commandLine); }
 
 int RunWorkbench(QtDesktop& desktop, std::string_view commandLine) {
   // Core holds the main window's state before any widget exists, so the guard can
@@ -67,6 +59,13 @@ int RunWorkbench(QtDesktop& desktop, std::string_view commandLine) {
   DecimalPoint decimalPoint(desktop);
   if (!decimalPoint.CheckDecimalSeparator()) return 0;
   SeparatorRestore restore(decimalPoint);
+  // From here on SIGINT, SIGTERM and SIGHUP end the event loop, and the run ends
+  // below like any other: the separator goes back, the windows go.
+  QuitOnSignal quitOnSignal;
+
+  // Every window shows the program's icon, the file beside the executable.
+  QApplication::setWindowIcon(QIcon(
+      QString::fromStdString(JoinPath(desktop.ProgramFolder(), kIconFileName))));
 
   Screen screen(core, desktop);
   MainWindow& mainWindow = screen.mainWindow();
