@@ -597,7 +597,12 @@ EigenvectorSearch InverseIteration(const Matrix& a, const EigenvalueSearch& foun
   // Every eigenvalue is refined on its own, from its own copy of A: several are
   // refined at once when they are large enough to pay for a team.
   const double work = static_cast<double>(n) * n * n / 3.0;
-  const int threads = std::min(count, eigenkernels::ThreadsFor(work * count));
+  // Each thread holds a copy of A: at the largest orders the copies, not the cores,
+  // set how many eigenvalues are refined at once.
+  constexpr double kCopiesBudget = 512.0 * 1024 * 1024;  // bytes
+  const double copyBytes = 8.0 * n * n;
+  const int byMemory = static_cast<int>(std::max(1.0, std::floor(kCopiesBudget / copyBytes)));
+  const int threads = std::min({count, byMemory, eigenkernels::ThreadsFor(work * count)});
   if (threads <= 1) {
     VectorScratch scratch(n);
     for (std::int32_t k = 1; k <= count; ++k) job.Refine(k, scratch, true);
