@@ -322,6 +322,8 @@ void RunTeam(int threads, void (*body)(void* context, int t, int count), void* c
   // On a machine that others share, a team of every core waits at each join for
   // threads the system has put aside, and its spinning members keep the others from
   // running: the library sizes each team by the cores the load leaves free.
+  // The setting belongs to the calling thread; it is put back for whoever runs next.
+  const int wasDynamic = omp_get_dynamic();
   omp_set_dynamic(adaptTeams.load(std::memory_order_relaxed) ? 1 : 0);
   int raised = 0;
 #pragma omp parallel num_threads(threads) reduction(| : raised)
@@ -333,6 +335,7 @@ void RunTeam(int threads, void (*body)(void* context, int t, int count), void* c
     body(context, t, omp_get_num_threads());
     if (t != 0) raised |= std::fetestexcept(FE_ALL_EXCEPT);
   }
+  omp_set_dynamic(wasDynamic);
   if (raised != 0) std::feraiseexcept(raised);
 }
 
