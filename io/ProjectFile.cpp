@@ -167,10 +167,6 @@ void ClearWhatIsNotHeld(Core& core, const Project& p) {
   ResetSystem(core);
 }
 
-void Refuse(Core& core, const std::string& text) {
-  ShowOkMessage(core.desktop, text, MessageIcon::Critical);
-}
-
 }  // namespace
 
 std::string UnquotedPath(std::string_view text) {
