@@ -106,10 +106,11 @@ Matrix Make(Kind kind, std::int32_t n) {
 }
 
 bool SameBits(const Matrix& x, const Matrix& y) {
-  return x.rows() == y.rows() && x.cols() == y.cols() &&
-         std::memcmp(x.data(), y.data(),
-                     sizeof(double) * static_cast<std::size_t>(x.rows()) *
-                         static_cast<std::size_t>(x.cols())) == 0;
+  if (x.rows() != y.rows() || x.cols() != y.cols()) return false;
+  const std::size_t bytes =
+      sizeof(double) * static_cast<std::size_t>(x.rows()) * static_cast<std::size_t>(x.cols());
+  // An empty matrix has no storage at all, and memcmp may not be handed a null pointer.
+  return bytes == 0 || std::memcmp(x.data(), y.data(), bytes) == 0;
 }
 
 // Where the first differing entry is, for the failure message.
