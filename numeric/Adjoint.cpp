@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "numeric/Determinant.h"
+#include "numeric/GaussJordan.h"
+#include "numeric/Reorder.h"
 #include "numeric/Progress.h"
 
 namespace mxb {
@@ -45,57 +47,24 @@ Matrix AdjointByCofactors(const Matrix& a) {
 AdjointByInverseResult AdjointByInverse(const Matrix& a) {
   const std::int32_t n = a.rows();
   AdjointByInverseResult r;
-  std::int32_t exchanges = 0;
-  double e = 1.0;
   Matrix w = a;
-  // order[i]: the row of a that now stands in row i; column[] its inverse.
-  std::vector<std::int32_t> order(static_cast<std::size_t>(n) + 1, 0);
-  std::vector<std::int32_t> column(static_cast<std::size_t>(n) + 1, 0);
-  for (std::int32_t i = 1; i <= n; ++i) order[i] = i;
+  const GaussJordanOutcome e = GaussJordanInPlace(w.data(), n, PivotRows::Exchanged);
+  r.pivotProduct = e.pivotProduct;
+  r.rowExchanges = e.exchanges;
+  if (!e.complete) return r;
 
-  for (std::int32_t k = 1; k <= n; ++k) {
-    double g = std::fabs(w(k, k));
-    std::int32_t p = k;
-    for (std::int32_t i = k + 1; i <= n; ++i) {
-      if (std::fabs(w(i, k)) > g) {
-        g = std::fabs(w(i, k));
-        p = i;
-      }
-    }
-    if (g == 0.0) {
-      r.pivotProduct = e;
-      r.rowExchanges = exchanges;
-      return r;
-    }
-    if (p != k) {
-      for (std::int32_t j = 1; j <= n; ++j) std::swap(w(k, j), w(p, j));
-      std::swap(order[k], order[p]);
-      ++exchanges;
-    }
-    const double d = w(k, k);
-    e = e * d;
-    for (std::int32_t i = 1; i <= n; ++i) {
-      if (i == k) continue;
-      const double f = w(i, k) / d;
-      for (std::int32_t j = 1; j <= n; ++j) {
-        if (j != k) w(i, j) = w(i, j) - f * w(k, j);
-      }
-      w(i, k) = -f;
-    }
-    for (std::int32_t j = 1; j <= n; ++j) w(k, j) = w(k, j) / d;
-    w(k, k) = 1.0 / d;
-    ReportProgress(k, n);
+  // Position i holds row rowAt[i - 1] + 1 of a, and entry (i, j) of the adjoint is
+  // s * (e * w(rowAt[i - 1] + 1, column[j])), where column[] is the inverse order of
+  // rowAt; both orders are put right in place.
+  std::vector<std::int32_t> rowFrom(static_cast<std::size_t>(n));
+  std::vector<std::int32_t> colFrom(static_cast<std::size_t>(n));
+  for (std::int32_t i = 0; i < n; ++i) {
+    rowFrom[static_cast<std::size_t>(i)] = e.rowAt[static_cast<std::size_t>(i)];
+    colFrom[static_cast<std::size_t>(e.rowAt[static_cast<std::size_t>(i)])] = i;
   }
-
-  for (std::int32_t i = 1; i <= n; ++i) column[order[i]] = i;
-  const double s = std::pow(-1.0, exchanges);
-  Matrix adj(n, n);
-  for (std::int32_t i = 1; i <= n; ++i) {
-    for (std::int32_t j = 1; j <= n; ++j) adj(i, j) = s * (e * w(i, column[j]));
-  }
+  ReorderInPlace(w.data(), n, rowFrom, colFrom, std::pow(-1.0, e.exchanges), e.pivotProduct, true);
+  Matrix& adj = w;
   r.adjoint = std::move(adj);
-  r.pivotProduct = e;
-  r.rowExchanges = exchanges;
   return r;
 }
 

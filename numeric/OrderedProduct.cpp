@@ -5,8 +5,6 @@
 #include <algorithm>
 #include <atomic>
 #include <memory>
-#include <new>
-#include <vector>
 
 #include "numeric/Threads.h"
 
@@ -21,7 +19,7 @@ constexpr int MR = 6;
 constexpr int NR = 8;
 constexpr int KC = 256;
 constexpr int MC = 72;
-constexpr int NC = 2048;
+constexpr int NC = 1024;
 
 using Micro = void (*)(int kc, const double* ap, const double* bp, double* const* c);
 
@@ -129,19 +127,31 @@ struct Problem {
   }
 };
 
-// The buffers of one thread, taken before the team starts so that nothing inside
-// it can run out of memory.
+// The packing buffers of one thread, kept from call to call: a fresh large block
+// each time would cost its page faults on every update of an elimination.
 struct Buffers {
   std::unique_ptr<double[]> a;
   std::unique_ptr<double[]> b;
+  std::size_t aSize = 0;
+  std::size_t bSize = 0;
 };
 
-Buffers TakeBuffers(std::int32_t m, std::int32_t n, std::int32_t k) {
+Buffers& ThreadBuffers(std::int32_t m, std::int32_t n, std::int32_t k) {
+  thread_local Buffers buf;
   const std::int32_t kc = std::min(k, KC);
-  const std::int32_t mc = std::min((m + MR - 1) / MR * MR, MC);
-  const std::int32_t nc = std::min((n + NR - 1) / NR * NR, NC);
-  return {std::make_unique<double[]>(static_cast<std::size_t>(mc) * kc),
-          std::make_unique<double[]>(static_cast<std::size_t>(nc) * kc)};
+  const auto mc = static_cast<std::size_t>(std::min((m + MR - 1) / MR * MR, MC));
+  const auto nc = static_cast<std::size_t>(std::min((n + NR - 1) / NR * NR, NC));
+  const std::size_t aSize = mc * static_cast<std::size_t>(kc);
+  const std::size_t bSize = nc * static_cast<std::size_t>(kc);
+  if (buf.aSize < aSize) {
+    buf.a.reset(new double[aSize]);
+    buf.aSize = aSize;
+  }
+  if (buf.bSize < bSize) {
+    buf.b.reset(new double[bSize]);
+    buf.bSize = bSize;
+  }
+  return buf;
 }
 
 // Strips of MR rows of a block of a; rows past the block's end repeat its last row,
@@ -199,9 +209,9 @@ void Tile(const Problem& p, std::int32_t i, std::int32_t mr, std::int32_t j, std
 }
 
 // Rows [i0, i1) and columns [j0, j1) of c, every step of l, on this thread.
-void Serial(const Problem& p, std::int32_t i0, std::int32_t i1, std::int32_t j0, std::int32_t j1,
-            Buffers& buf) {
+void Serial(const Problem& p, std::int32_t i0, std::int32_t i1, std::int32_t j0, std::int32_t j1) {
   const std::int32_t k = p.shape.k;
+  Buffers& buf = ThreadBuffers(i1 - i0, j1 - j0, k);
   for (std::int32_t jc = j0; jc < j1; jc += NC) {
     const std::int32_t nc = std::min(NC, j1 - jc);
     // Each entry meets the steps of l block after block, in order.
@@ -236,8 +246,7 @@ void OrderedUpdateSerial(Accumulate op, UpdateShape shape, const double* a, std:
                          const std::int32_t* cRows) {
   if (shape.m <= 0 || shape.n <= 0 || shape.k <= 0) return;
   const Problem p = MakeProblem(op, shape, a, lda, b, ldb, c, ldc, cRows);
-  Buffers buf = TakeBuffers(shape.m, shape.n, shape.k);
-  Serial(p, 0, shape.m, 0, shape.n, buf);
+  Serial(p, 0, shape.m, 0, shape.n);
 }
 
 void OrderedUpdate(Accumulate op, UpdateShape shape, const double* a, std::ptrdiff_t lda,
@@ -252,8 +261,7 @@ void OrderedUpdate(Accumulate op, UpdateShape shape, const double* a, std::ptrdi
   const int threads = ThreadsFor(work, byColumns ? colStrips : rowStrips);
   const Problem p = MakeProblem(op, shape, a, lda, b, ldb, c, ldc, cRows);
   if (threads <= 1) {
-    Buffers buf = TakeBuffers(shape.m, shape.n, shape.k);
-    Serial(p, 0, shape.m, 0, shape.n, buf);
+    Serial(p, 0, shape.m, 0, shape.n);
     return;
   }
   const std::int32_t strips = byColumns ? colStrips : rowStrips;
@@ -264,22 +272,15 @@ void OrderedUpdate(Accumulate op, UpdateShape shape, const double* a, std::ptrdi
     const std::int64_t s = static_cast<std::int64_t>(strips) * part / parts;
     return static_cast<std::int32_t>(std::min<std::int64_t>(s * width, extent));
   };
-  std::vector<Buffers> buffers;
-  buffers.reserve(static_cast<std::size_t>(threads));
-  for (int t = 0; t < threads; ++t) {
-    const std::int32_t part = bound(t + 1, threads) - bound(t, threads);
-    buffers.push_back(byColumns ? TakeBuffers(shape.m, part, shape.k)
-                                : TakeBuffers(part, shape.n, shape.k));
-  }
   RunTeam(threads, [&](int t, int count) {
     // Should the team come out smaller than asked, its threads share out the parts.
     for (int part = t; part < threads; part += count) {
       const std::int32_t from = bound(part, threads);
       const std::int32_t to = bound(part + 1, threads);
       if (from >= to) continue;
-      Buffers& buf = buffers[static_cast<std::size_t>(part)];
-      if (byColumns) Serial(p, 0, shape.m, from, to, buf);
-      else Serial(p, from, to, 0, shape.n, buf);
+      // A thread that cannot get its buffers throws; the team carries it out.
+      if (byColumns) Serial(p, 0, shape.m, from, to);
+      else Serial(p, from, to, 0, shape.n);
     }
   });
 }

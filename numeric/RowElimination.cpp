@@ -5,6 +5,7 @@
 
 #include "numeric/OrderedProduct.h"
 #include "numeric/Progress.h"
+#include "numeric/RowOperations.h"
 
 namespace mxb {
 
@@ -91,7 +92,7 @@ class Eliminator {
         double* ri = row(i);
         const double f = ri[k] / d;
         ri[k] = f;
-        for (std::int32_t j = k + 1; j < c1; ++j) ri[j] = ri[j] - f * pivotRow[j];
+        SubtractMultiple(ri + k + 1, pivotRow + k + 1, f, c1 - k - 1);
       }
       ReportProgress(k + 1, steps_);
     }
@@ -115,7 +116,7 @@ class Eliminator {
           if (skipped_[static_cast<std::size_t>(k)] != 0) continue;
           const double f = ri[k];
           const double* rk = row(k);
-          for (std::int32_t j = j0; j < j1; ++j) ri[j] = ri[j] - f * rk[j];
+          SubtractMultiple(ri + j0, rk + j0, f, j1 - j0);
         }
       }
       return;

@@ -180,11 +180,11 @@ const Subject kSubjects[] = {
 };
 
 constexpr Kind kKinds[] = {Kind::Random, Kind::Integer, Kind::Singular, Kind::BadlyScaled};
-// Small orders, and one below, at and one above every block edge of the kernel and the
-// eliminations (tiles of 6 by 8, eliminated leaves of 16, triangles of 32, blocks of
-// 72 rows and 256 steps).
-constexpr std::int32_t kOrders[] = {1,  2,  3,  5,  6,  7,  8,  9,  15, 16,  17,  31,  32,
-                                    33, 71, 72, 73, 100, 255, 256, 257};
+// Small orders, and one below, at and one above every block edge: the register tile
+// (6 by 8), the eliminations' leaves (16 steps) and triangles (8 and 32), the
+// Gauss-Jordan panels (96 steps), the kernel's blocks of 72 rows and 256 steps.
+constexpr std::int32_t kOrders[] = {1,  2,  3,  5,  6,  7,  8,  9,  15, 16,  17,  31,  32, 33,
+                                    71, 72, 73, 95, 96, 97, 100, 255, 256, 257};
 constexpr int kThreads[] = {1, 2, 0};  // 0: every core
 
 class SameBits : public ::testing::TestWithParam<std::size_t> {
@@ -237,12 +237,12 @@ INSTANTIATE_TEST_SUITE_P(Routines, SameBits, ::testing::Range<std::size_t>(0, st
                            return n;
                          });
 
-// The product's column blocks of 2048 and its oblong shapes, where one side is thin.
+// The product's column blocks of 1024 and its oblong shapes, where one side is thin.
 TEST(SameBitsProduct, ThinAndWideShapes) {
   struct Shape {
     std::int32_t m, k, n;
   };
-  const Shape shapes[] = {{3, 5, 2049}, {1, 300, 1}, {2049, 2, 3}, {7, 513, 9}, {300, 1, 300}};
+  const Shape shapes[] = {{3, 5, 1025}, {3, 4, 2049}, {1, 300, 1}, {2049, 2, 3}, {7, 513, 9}, {300, 1, 300}};
   for (const Shape& s : shapes) {
     const Matrix a = Make(Kind::Random, s.m, s.k, 11);
     const Matrix b = Make(Kind::Random, s.k, s.n, 12);
