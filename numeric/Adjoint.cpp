@@ -7,9 +7,26 @@
 #include "numeric/Determinant.h"
 #include "numeric/GaussJordan.h"
 #include "numeric/Reorder.h"
+#include "numeric/Threads.h"
 #include "numeric/Progress.h"
 
 namespace mxb {
+
+namespace {
+
+// Minor (I, J) of a (from 1): a without row I and column J.
+void FillMinor(const Matrix& a, std::int32_t I, std::int32_t J, Matrix& minor) {
+  const std::int32_t n = a.rows();
+  for (std::int32_t i = 1; i <= n - 1; ++i) {
+    const std::int32_t si = i < I ? i : i + 1;
+    for (std::int32_t j = 1; j <= n - 1; ++j) {
+      const std::int32_t sj = j < J ? j : j + 1;
+      minor(i, j) = a(si, sj);
+    }
+  }
+}
+
+}  // namespace
 
 Matrix AdjointByCofactors(const Matrix& a) {
   const std::int32_t n = a.rows();
@@ -18,28 +35,38 @@ Matrix AdjointByCofactors(const Matrix& a) {
     adj(1, 1) = std::pow(-1.0, 2) * 1.0;
     return adj;
   }
+  // The minors are independent of one another: a row of them at a time is shared
+  // out over the team, each minor eliminated whole by one thread.
+  const double order = n - 1;
+  const int threads = ThreadsFor(static_cast<double>(n) * order * order * order / 3.0, n);
+  const std::int64_t total = static_cast<std::int64_t>(n) * n;
+  std::vector<double> d(static_cast<std::size_t>(n) + 1, 0.0);
   Matrix minor(n - 1, n - 1);
   for (std::int32_t I = 1; I <= n; ++I) {
-    for (std::int32_t J = 1; J <= n; ++J) {
-      for (std::int32_t i = 1; i <= n - 1; ++i) {
-        const std::int32_t si = i < I ? i : i + 1;
-        for (std::int32_t j = 1; j <= n - 1; ++j) {
-          const std::int32_t sj = j < J ? j : j + 1;
-          minor(i, j) = a(si, sj);
+    if (threads <= 1) {
+      for (std::int32_t J = 1; J <= n; ++J) {
+        FillMinor(a, I, J, minor);
+        // Each minor is its share of the whole, whatever its elimination reports.
+        const std::int64_t done = static_cast<std::int64_t>(I - 1) * n + (J - 1);
+        {
+          ProgressPhase phase(static_cast<double>(done) / static_cast<double>(total),
+                              static_cast<double>(done + 1) / static_cast<double>(total));
+          d[static_cast<std::size_t>(J)] = Determinant(minor).value;
         }
+        ReportProgress(done + 1, total);
       }
-      // Each minor is its share of the whole, whatever its elimination reports.
-      const std::int64_t done = static_cast<std::int64_t>(I - 1) * n + (J - 1);
-      double d = 0.0;
-      {
-        ProgressPhase phase(static_cast<double>(done) / (static_cast<double>(n) * n),
-                            static_cast<double>(done + 1) / (static_cast<double>(n) * n));
-        d = Determinant(minor).value;
-      }
-      ReportProgress(done + 1, static_cast<std::int64_t>(n) * n);
-      // The cofactor of a(I, J) goes to row J, column I.
-      adj(J, I) = std::pow(-1.0, I + J) * d;
+    } else {
+      RunTeam(threads, [&](int t, int count) {
+        Matrix own(n - 1, n - 1);
+        for (std::int32_t J = 1 + t; J <= n; J += count) {
+          FillMinor(a, I, J, own);
+          d[static_cast<std::size_t>(J)] = Determinant(own).value;
+        }
+      });
+      ReportProgress(static_cast<std::int64_t>(I) * n, total);
     }
+    // The cofactor of a(I, J) goes to row J, column I.
+    for (std::int32_t J = 1; J <= n; ++J) adj(J, I) = std::pow(-1.0, I + J) * d[static_cast<std::size_t>(J)];
   }
   return adj;
 }

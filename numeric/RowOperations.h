@@ -11,6 +11,9 @@ namespace mxb {
 // x[j] = x[j] - f * y[j] for j in [0, count).
 void SubtractMultiple(double* x, const double* y, double f, std::int32_t count);
 
+// x[j] = x[j] + f * y[j] for j in [0, count).
+void AddMultiple(double* x, const double* y, double f, std::int32_t count);
+
 // x[j] = y[j] / d for j in [0, count).
 void DivideInto(double* x, const double* y, double d, std::int32_t count);
 

@@ -108,6 +108,8 @@ Outcome Measure(const Routine& routine) {
 // One routine in its fast and its plain form, on inputs of a given order.
 struct Subject {
   const char* name;
+  std::int32_t largestOrder;  // of the table; the plain loop grows too slow beyond
+  bool atOneThousand;         // also compared at order 1000
   // The input matrices for order n.
   std::function<std::vector<Matrix>(Kind, std::int32_t)> inputs;
   std::function<void(Outcome&, const std::vector<Matrix>&)> fast;
@@ -148,35 +150,38 @@ void PutQR(Outcome& o, const QRFactorsResult& r) {
 std::vector<Matrix> Square(Kind kind, std::int32_t n) { return {Make(kind, n, n, 1000u + n)}; }
 
 const Subject kSubjects[] = {
-    {"product square", [](Kind k, std::int32_t n) { return std::vector{Make(k, n, n, 1u + n), Make(k, n, n, 2u + n)}; },
+    {"product square", 257, true, [](Kind k, std::int32_t n) { return std::vector{Make(k, n, n, 1u + n), Make(k, n, n, 2u + n)}; },
      [](Outcome& o, const auto& in) { Put(o, Product(in[0], in[1])); },
      [](Outcome& o, const auto& in) { Put(o, reference::Product(in[0], in[1])); }},
-    {"product oblong",
+    {"product oblong", 257, false,
      [](Kind k, std::int32_t n) { return std::vector{Make(k, n + 1, n, 3u + n), Make(k, n, std::max(1, n - 1), 4u + n)}; },
      [](Outcome& o, const auto& in) { Put(o, Product(in[0], in[1])); },
      [](Outcome& o, const auto& in) { Put(o, reference::Product(in[0], in[1])); }},
-    {"determinant", Square, [](Outcome& o, const auto& in) { PutDeterminant(o, Determinant(in[0])); },
+    {"determinant", 257, true, Square, [](Outcome& o, const auto& in) { PutDeterminant(o, Determinant(in[0])); },
      [](Outcome& o, const auto& in) { PutDeterminant(o, reference::Determinant(in[0])); }},
-    {"LU with pivoting", Square, [](Outcome& o, const auto& in) { PutLU(o, LUFactors(in[0], true)); },
+    {"LU with pivoting", 257, true, Square, [](Outcome& o, const auto& in) { PutLU(o, LUFactors(in[0], true)); },
      [](Outcome& o, const auto& in) { PutLU(o, reference::LUFactors(in[0], true)); }},
-    {"LU without pivoting", Square, [](Outcome& o, const auto& in) { PutLU(o, LUFactors(in[0], false)); },
+    {"LU without pivoting", 257, false, Square, [](Outcome& o, const auto& in) { PutLU(o, LUFactors(in[0], false)); },
      [](Outcome& o, const auto& in) { PutLU(o, reference::LUFactors(in[0], false)); }},
-    {"LU wide", [](Kind k, std::int32_t n) { return std::vector{Make(k, n, n + 3, 5u + n)}; },
+    {"LU wide", 257, false, [](Kind k, std::int32_t n) { return std::vector{Make(k, n, n + 3, 5u + n)}; },
      [](Outcome& o, const auto& in) { PutLU(o, LUFactors(in[0], true)); },
      [](Outcome& o, const auto& in) { PutLU(o, reference::LUFactors(in[0], true)); }},
-    {"LU tall", [](Kind k, std::int32_t n) { return std::vector{Make(k, n + 3, n, 6u + n)}; },
+    {"LU tall", 257, false, [](Kind k, std::int32_t n) { return std::vector{Make(k, n + 3, n, 6u + n)}; },
      [](Outcome& o, const auto& in) { PutLU(o, LUFactors(in[0], true)); },
      [](Outcome& o, const auto& in) { PutLU(o, reference::LUFactors(in[0], true)); }},
-    {"inverse", Square, [](Outcome& o, const auto& in) { PutInverse(o, Inverse(in[0])); },
+    {"inverse", 257, true, Square, [](Outcome& o, const auto& in) { PutInverse(o, Inverse(in[0])); },
      [](Outcome& o, const auto& in) { PutInverse(o, reference::Inverse(in[0])); }},
-    {"adjoint by inverse", Square, [](Outcome& o, const auto& in) { PutAdjoint(o, AdjointByInverse(in[0])); },
+    {"adjoint by inverse", 257, true, Square, [](Outcome& o, const auto& in) { PutAdjoint(o, AdjointByInverse(in[0])); },
      [](Outcome& o, const auto& in) { PutAdjoint(o, reference::AdjointByInverse(in[0])); }},
-    {"QR", [](Kind k, std::int32_t n) { return std::vector{Make(k, n + 3, n, 7u + n)}; },
+    {"QR", 257, false, [](Kind k, std::int32_t n) { return std::vector{Make(k, n + 3, n, 7u + n)}; },
      [](Outcome& o, const auto& in) { PutQR(o, QRFactors(in[0])); },
      [](Outcome& o, const auto& in) { PutQR(o, reference::QRFactors(in[0])); }},
-    {"normal equations", [](Kind k, std::int32_t n) { return std::vector{Make(k, n + 5, n + 1, 8u + n)}; },
+    {"normal equations", 257, false, [](Kind k, std::int32_t n) { return std::vector{Make(k, n + 5, n + 1, 8u + n)}; },
      [](Outcome& o, const auto& in) { Put(o, NormalEquations(in[0])); },
      [](Outcome& o, const auto& in) { Put(o, reference::NormalEquations(in[0])); }},
+    // n^2 eliminations of order n - 1: the plain loop takes seconds beyond order 40.
+    {"adjoint by cofactors", 33, false, Square, [](Outcome& o, const auto& in) { Put(o, AdjointByCofactors(in[0])); },
+     [](Outcome& o, const auto& in) { Put(o, reference::AdjointByCofactors(in[0])); }},
 };
 
 constexpr Kind kKinds[] = {Kind::Random, Kind::Integer, Kind::Singular, Kind::BadlyScaled};
@@ -215,27 +220,32 @@ class SameBits : public ::testing::TestWithParam<std::size_t> {
 TEST_P(SameBits, EveryKindAndOrder) {
   const Subject& s = kSubjects[GetParam()];
   for (Kind kind : kKinds)
-    for (std::int32_t n : kOrders) Compare(s, kind, n);
+    for (std::int32_t n : kOrders)
+      if (n <= s.largestOrder) Compare(s, kind, n);
 }
 
 // Order 1000 on random entries, where the threads and all block levels take part;
-// one plain run each, so kept to the routines whose plain loop takes about a second.
-TEST_P(SameBits, OrderOneThousand) {
-  const Subject& s = kSubjects[GetParam()];
-  const std::string name = s.name;
-  if (name == "QR" || name == "normal equations" || name == "product oblong" || name == "LU wide" ||
-      name == "LU tall" || name == "LU without pivoting")
-    GTEST_SKIP() << "covered at the smaller orders";
-  Compare(s, Kind::Random, 1000);
+// kept to the square routines whose plain loop takes about a second.
+class SameBitsLarge : public SameBits {};
+
+TEST_P(SameBitsLarge, OrderOneThousand) { Compare(kSubjects[GetParam()], Kind::Random, 1000); }
+
+std::vector<std::size_t> LargeSubjects() {
+  std::vector<std::size_t> chosen;
+  for (std::size_t i = 0; i < std::size(kSubjects); ++i)
+    if (kSubjects[i].atOneThousand) chosen.push_back(i);
+  return chosen;
 }
 
-INSTANTIATE_TEST_SUITE_P(Routines, SameBits, ::testing::Range<std::size_t>(0, std::size(kSubjects)),
-                         [](const auto& p) {
-                           std::string n = kSubjects[p.param].name;
-                           for (char& c : n)
-                             if (c == ' ') c = '_';
-                           return n;
-                         });
+std::string SubjectName(const ::testing::TestParamInfo<std::size_t>& p) {
+  std::string n = kSubjects[p.param].name;
+  for (char& c : n)
+    if (c == ' ') c = '_';
+  return n;
+}
+
+INSTANTIATE_TEST_SUITE_P(Routines, SameBits, ::testing::Range<std::size_t>(0, std::size(kSubjects)), SubjectName);
+INSTANTIATE_TEST_SUITE_P(Routines, SameBitsLarge, ::testing::ValuesIn(LargeSubjects()), SubjectName);
 
 // The product's column blocks of 1024 and its oblong shapes, where one side is thin.
 TEST(SameBitsProduct, ThinAndWideShapes) {
@@ -253,6 +263,27 @@ TEST(SameBitsProduct, ThinAndWideShapes) {
       EXPECT_EQ(0, std::memcmp(got.data(), want.data(), sizeof(double) * s.m * s.n))
           << s.m << " x " << s.k << " x " << s.n << ", threads " << threads;
     }
+  }
+  SetThreadLimit(0);
+}
+
+// A column that the earlier ones reproduce stops the factorization before any later
+// column is touched: a later column of the same block of 64, whose sums would
+// overflow, raises nothing.
+TEST(SameBitsQR, AStopLeavesTheLaterColumnsUntouched) {
+  const std::int32_t m = 102, n = 100, stop = 66, later = 100;
+  Matrix a(m, n);
+  for (std::int32_t j = 1; j <= n; ++j) a(j, j) = 1.0;  // orthogonal unit columns
+  a(3, 3) = 2.0;
+  for (std::int32_t i = 1; i <= m; ++i) a(i, stop) = i == 1 ? 1.0 : 0.0;  // column 1 again
+  for (std::int32_t i = 1; i <= m; ++i) a(i, later) = 1e308;  // 2 * 1e308 against column 3
+  const Outcome want = Measure([&](Outcome& o) { PutQR(o, reference::QRFactors(a)); });
+  ASSERT_EQ(want.counts[1], stop) << "the column that stops it";
+  ASSERT_EQ(want.faults, 0);
+  for (int threads : kThreads) {
+    SetThreadLimit(threads);
+    const Outcome got = Measure([&](Outcome& o) { PutQR(o, QRFactors(a)); });
+    EXPECT_TRUE(Identical(got, want)) << "threads " << threads << ": " << FirstDifference(got, want);
   }
   SetThreadLimit(0);
 }
