@@ -181,17 +181,18 @@ void BM_AdjointByCofactors_Fast(benchmark::State& s) {
 // Plain loops: one thread by nature.
 void PlainOrders(benchmark::internal::Benchmark* b) {
   for (int n : {50, 100, 200, 300, 1000}) b->Args({n, 1});
-  b->Unit(benchmark::kMillisecond);
+  b->Unit(benchmark::kMillisecond)->UseRealTime();
 }
+// Wall-clock time: with a team the calling thread's own time says little.
 void FastOrders(benchmark::internal::Benchmark* b) {
   for (int t : {1, 0})
     for (int n : {50, 100, 200, 300, 500, 1000}) b->Args({n, t});
-  b->Unit(benchmark::kMillisecond);
+  b->Unit(benchmark::kMillisecond)->UseRealTime();
 }
 void CofactorOrders(benchmark::internal::Benchmark* b) {
   for (int t : {1, 0})
     for (int n : {10, 20, 40, 80}) b->Args({n, t});
-  b->Unit(benchmark::kMillisecond);
+  b->Unit(benchmark::kMillisecond)->UseRealTime();
 }
 
 }  // namespace

@@ -46,14 +46,12 @@ Matrix AdjointByCofactors(const Matrix& a) {
     if (threads <= 1) {
       for (std::int32_t J = 1; J <= n; ++J) {
         FillMinor(a, I, J, minor);
-        // Each minor is its share of the whole, whatever its elimination reports.
-        const std::int64_t done = static_cast<std::int64_t>(I - 1) * n + (J - 1);
         {
-          ProgressPhase phase(static_cast<double>(done) / static_cast<double>(total),
-                              static_cast<double>(done + 1) / static_cast<double>(total));
+          // A minor is a small part of the whole: its own steps are not reported.
+          ProgressScope quiet(nullptr);
           d[static_cast<std::size_t>(J)] = Determinant(minor).value;
         }
-        ReportProgress(done + 1, total);
+        ReportProgress(static_cast<std::int64_t>(I - 1) * n + J, total);
       }
     } else {
       RunTeam(threads, [&](int t, int count) {

@@ -267,16 +267,19 @@ void OrderedUpdate(Accumulate op, UpdateShape shape, const double* a, std::ptrdi
   const std::int32_t strips = byColumns ? colStrips : rowStrips;
   const std::int32_t width = byColumns ? NR : MR;
   const std::int32_t extent = byColumns ? shape.n : shape.m;
+  // More parts than threads, taken as the threads come free: on a machine that is
+  // busy with other work a thread may stall, and the others then take its share.
+  const int parts = static_cast<int>(std::min<std::int64_t>(strips, std::int64_t{3} * threads));
   // Part t of `parts` is strips [t * strips / parts, (t + 1) * strips / parts).
-  const auto bound = [&](int part, int parts) {
+  const auto bound = [&](int part) {
     const std::int64_t s = static_cast<std::int64_t>(strips) * part / parts;
     return static_cast<std::int32_t>(std::min<std::int64_t>(s * width, extent));
   };
-  RunTeam(threads, [&](int t, int count) {
-    // Should the team come out smaller than asked, its threads share out the parts.
-    for (int part = t; part < threads; part += count) {
-      const std::int32_t from = bound(part, threads);
-      const std::int32_t to = bound(part + 1, threads);
+  std::atomic<int> next{0};
+  RunTeam(threads, [&](int, int) {
+    for (int part = next.fetch_add(1); part < parts; part = next.fetch_add(1)) {
+      const std::int32_t from = bound(part);
+      const std::int32_t to = bound(part + 1);
       if (from >= to) continue;
       // A thread that cannot get its buffers throws; the team carries it out.
       if (byColumns) Serial(p, 0, shape.m, from, to);

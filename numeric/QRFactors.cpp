@@ -31,7 +31,8 @@ class GramSchmidt {
         at_(static_cast<std::size_t>(m_) * static_cast<std::size_t>(n_)),
         squares_(static_cast<std::size_t>(n_), 0.0),
         dots_(static_cast<std::size_t>(std::min(kBlock, n_)) * static_cast<std::size_t>(n_)),
-        coefficients_(static_cast<std::size_t>(kBlock) * static_cast<std::size_t>(n_)) {
+        coefficients_(static_cast<std::size_t>(kBlock) * static_cast<std::size_t>(n_)),
+        block_(static_cast<std::size_t>(std::min(kBlock, n_)) * static_cast<std::size_t>(m_)) {
     for (std::int32_t i = 0; i < m_; ++i)
       for (std::int32_t j = 0; j < n_; ++j)
         at_[static_cast<std::size_t>(j) * m_ + i] = a.data()[static_cast<std::ptrdiff_t>(i) * n_ + j];
@@ -63,6 +64,7 @@ class GramSchmidt {
   double& C(std::int32_t k, std::int32_t jj) {
     return coefficients_[static_cast<std::size_t>(k) * kBlock + static_cast<std::size_t>(jj)];
   }
+  double* Vb(std::int32_t jj) { return block_.data() + static_cast<std::ptrdiff_t>(jj) * m_; }
   double a(std::int32_t i, std::int32_t j) const {
     return at_[static_cast<std::size_t>(j) * static_cast<std::size_t>(m_) + static_cast<std::size_t>(i)];
   }
@@ -79,9 +81,13 @@ class GramSchmidt {
     for (std::int32_t i = 0; i < m_; ++i)
       for (std::int32_t jj = 0; jj < width; ++jj) Vrow(i)[j0 + jj] = a(i, j0 + jj);
     if (j0 > 0) Earlier(j0, width);
+    // The block's columns, each contiguous, for the work within the block.
+    for (std::int32_t i = 0; i < m_; ++i)
+      for (std::int32_t jj = 0; jj < width; ++jj) Vb(jj)[i] = Vrow(i)[j0 + jj];
 
     for (std::int32_t j = j0; j < j1; ++j) {
       const std::int32_t jj = j - j0;
+      double* vj = Vb(jj);
       // s2 against the block's own earlier columns, now final.
       if (j > j0) {
         std::fill_n(&D(jj, j0), j - j0, 0.0);
@@ -90,18 +96,19 @@ class GramSchmidt {
           const double s2 = D(jj, k);
           if (s2 == 0.0) continue;
           const double c = s2 / squares_[static_cast<std::size_t>(k)];
-          for (std::int32_t i = 0; i < m_; ++i) Vrow(i)[j] = Vrow(i)[j] - c * Vrow(i)[k];
+          SubtractMultiple(vj, Vb(k - j0), c, m_);
         }
+        for (std::int32_t i = 0; i < m_; ++i) Vrow(i)[j] = vj[i];
       }
       for (std::int32_t k = 0; k < j; ++k)
         r_.R(k + 1, j + 1) = D(jj, k) / std::sqrt(squares_[static_cast<std::size_t>(k)]);
 
       double s1 = 0.0;
-      for (std::int32_t i = 0; i < m_; ++i) s1 = s1 + Vrow(i)[j] * Vrow(i)[j];
+      for (std::int32_t i = 0; i < m_; ++i) s1 = s1 + vj[i] * vj[i];
       if (s1 == 0.0) return j;
       squares_[static_cast<std::size_t>(j)] = s1;
       const double norm = std::sqrt(s1);
-      for (std::int32_t i = 0; i < m_; ++i) r_.Q(i + 1, j + 1) = Vrow(i)[j] / norm;
+      for (std::int32_t i = 0; i < m_; ++i) r_.Q(i + 1, j + 1) = vj[i] / norm;
       r_.R(j + 1, j + 1) = norm;
       ReportProgress(j + 1, n_);
     }
@@ -149,6 +156,7 @@ class GramSchmidt {
   std::vector<double> squares_;
   std::vector<double> dots_;
   std::vector<double> coefficients_;
+  std::vector<double> block_;
 };
 
 }  // namespace

@@ -18,7 +18,7 @@ std::atomic<int> gLimit{0};
 // Below this many multiply-adds per thread a team costs more than it saves: waking
 // the threads and their cold caches take some tens of microseconds. Measured with
 // bench_fast on a 15-core machine (see docs/PERFORMANCE.md).
-constexpr double kWorkPerThread = 1.5e6;
+constexpr double kWorkPerThread = 1e7;
 
 }  // namespace
 
