@@ -1,9 +1,12 @@
 #include "app/SubMain.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <QWidget>
 
+#include "app/QuitOnSignal.h"
 #include "app/SeparatorRestore.h"
+#include "core/Association.h"
 #include "core/Core.h"
 #include "core/DecimalPoint.h"
 #include "core/Populate.h"
@@ -23,6 +26,7 @@ void OpenStartupProject(Core&) {}
 void frmMXB_Load(Core& core, Screen& screen, std::string_view commandLine) {
   // Reading the default width of column 0 creates A's grid window, hidden.
   ComputeColumnWidths(core.wb, screen.gridWindows().ReadDefaultColumnWidth());
+  screen.gridWindows().ReadGridMetrics();
 
   core.wb.CurrentPath = StartupProjectPath(commandLine);
   if (!core.wb.CurrentPath.empty()) OpenStartupProject(core);
@@ -67,6 +71,13 @@ int RunWorkbench(QtDesktop& desktop, std::string_view commandLine) {
   DecimalPoint decimalPoint(desktop);
   if (!decimalPoint.CheckDecimalSeparator()) return 0;
   SeparatorRestore restore(decimalPoint);
+  // From here on SIGINT, SIGTERM and SIGHUP end the event loop, and the run ends
+  // below like any other: the separator goes back, the windows go.
+  QuitOnSignal quitOnSignal;
+
+  // Every window shows the program's icon, the file beside the executable.
+  QApplication::setWindowIcon(QIcon(
+      QString::fromStdString(JoinPath(desktop.ProgramFolder(), kIconFileName))));
 
   Screen screen(core, desktop);
   MainWindow& mainWindow = screen.mainWindow();

@@ -13,8 +13,9 @@ int Main(int argc, char* argv[]);
 
 // The run once the application object exists: the decimal-separator guard (No or
 // Cancel end it before the main window loads), the main window's load, the event
-// loop until the main window closes, and the separator written back. commandLine is
-// the text after the program name.
+// loop until the main window closes or SIGINT, SIGTERM or SIGHUP ends it, and the
+// separator written back. The exit code is 0, or 128 + the signal's number.
+// commandLine is the text after the program name.
 int RunWorkbench(QtDesktop& desktop, std::string_view commandLine);
 
 // The arguments after the program name, joined by blanks as one text.

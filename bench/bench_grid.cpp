@@ -30,6 +30,14 @@ class SilentDesktop : public Desktop {
   void SetClipboardText(std::string_view) override {}
   std::string ReadDecimalSeparator() override { return "."; }
   void WriteDecimalSeparator(std::string_view) override {}
+
+  std::string ProgramFolder() override { return {}; }
+  std::string EnvironmentVariable(const std::string&) override { return {}; }
+  void ShowHelpContents(const std::string&) override {}
+  void ShowAboutWindow(const std::vector<std::string>&) override {}
+  bool RunToolIfPresent(const std::string&, const std::vector<std::string>&) override {
+    return false;
+  }
 };
 
 constexpr std::int32_t kOrder = 1000;

@@ -4,11 +4,14 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "core/Printer.h"
 
 namespace mxb {
 
 enum class MessageIcon { None, Critical };
-enum class MessageButtons { Ok, YesNoCancel };
+enum class MessageButtons { Ok, YesNoCancel, YesNo };
 enum class Answer { Ok, Yes, No, Cancel };
 
 struct MessageRequest {
@@ -55,6 +58,29 @@ class Desktop {
   // and a way to set it for the rest of the run.
   virtual std::string ReadDecimalSeparator() = 0;
   virtual void WriteDecimalSeparator(std::string_view separator) = 0;
+
+  // --- Desktop integration: the program's folder, help, About, desktop tools ---
+
+  // The folder the running executable lies in, without a trailing slash.
+  virtual std::string ProgramFolder() = 0;
+  // The value of an environment variable of this process; empty when it is unset.
+  virtual std::string EnvironmentVariable(const std::string& name) = 0;
+  // Opens the help window on the table of contents of the help file at helpFile. A
+  // missing or unreadable file is reported by that window, not here.
+  virtual void ShowHelpContents(const std::string& helpFile) = 0;
+  // Shows the About window, modeless (a fresh one unless it is still open), and prints
+  // the lines onto its surface from its current print position on.
+  virtual void ShowAboutWindow(const std::vector<std::string>& lines) = 0;
+  // Runs the tool with the arguments when it is installed and waits for it to end;
+  // false when no such tool is found. Its output and exit status are not examined.
+  virtual bool RunToolIfPresent(const std::string& tool,
+                                const std::vector<std::string>& arguments) = 0;
+
+  // --- Printed listings ---
+
+  // The default printer. A desktop that has none (a benchmark's,
+  // say) keeps this one, which has no printer and writes no PDF file either.
+  virtual Printer& DefaultPrinter();
 };
 
 // The application's title, the caption of its message boxes.

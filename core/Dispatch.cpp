@@ -7,6 +7,7 @@
 #include "core/tasks/Basic.h"
 #include "core/tasks/Definiteness.h"
 #include "core/tasks/Determinant.h"
+#include "core/tasks/Eigen.h"
 #include "core/tasks/Inverse.h"
 #include "core/tasks/LUFactors.h"
 #include "core/tasks/QRFactors.h"
@@ -36,7 +37,7 @@ constexpr std::array<TaskInfo, 17> kTasks{{
      &ComputeQRFactors},
     {Task::Definiteness, "Definiteness of A", "Test definiteness of A", A, Square,
      &TestDefiniteness},
-    {Task::Eigen, "Eigen(A)", "Eigenvalues and eigenvectors of A", A, Square, nullptr},
+    {Task::Eigen, "Eigen(A)", "Eigenvalues and eigenvectors of A", A, Square, &ComputeEigen},
     {Task::Transpose, "Transpose(A)", "Transpose of A", A, Any, &ComputeTranspose},
     {Task::MultiplyByScalar, "Multiply A by scalar", "Multiply A by a scalar", A, Any,
      &MultiplyAByScalar},

@@ -1,6 +1,7 @@
 #include "core/Grid.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <limits>
 
@@ -44,7 +45,14 @@ void GridState::Resize(std::int32_t rows, std::int32_t cols) {
     std::erase_if(cellColours_, [&](const auto& entry) { return !Contains(entry.first.first, entry.first.second); });
   }
   ClampCurrentCell();
-  ++revision;
+  revision = FreshRevision();
+  widthRevision = FreshRevision();
+  fixedRevision = FreshRevision();
+}
+
+std::uint64_t GridState::FreshRevision() {
+  static std::atomic<std::uint64_t> last{0};
+  return last.fetch_add(1, std::memory_order_relaxed) + 1;
 }
 
 void GridState::ClampCurrentCell() {
@@ -85,7 +93,8 @@ void GridState::SetText(std::int32_t r, std::int32_t c, std::string_view text) {
       cell.length = static_cast<std::uint32_t>(n);
     }
   }
-  ++revision;
+  revision = FreshRevision();
+  if (IsFixed(r, c)) fixedRevision = FreshRevision();
 }
 
 void GridState::Reserve(std::size_t extra) {
@@ -120,8 +129,10 @@ std::int32_t GridState::ColumnWidth(std::int32_t c) const {
 
 void GridState::SetColumnWidth(std::int32_t c, std::int32_t twips) {
   if (c < 0 || c >= cols_) return;
-  widths_[static_cast<std::size_t>(c)] = twips;
-  ++revision;
+  std::int32_t& width = widths_[static_cast<std::size_t>(c)];
+  if (width != twips) widthRevision = FreshRevision();
+  width = twips;
+  revision = FreshRevision();
 }
 
 Rgb GridState::TextColour(std::int32_t r, std::int32_t c) const {
@@ -132,12 +143,13 @@ Rgb GridState::TextColour(std::int32_t r, std::int32_t c) const {
 void GridState::SetCellTextColour(std::int32_t r, std::int32_t c, Rgb colour) {
   if (!Contains(r, c)) return;
   cellColours_[{r, c}] = colour;
-  ++revision;
+  revision = FreshRevision();
+  if (IsFixed(r, c)) fixedRevision = FreshRevision();
 }
 
 void GridState::SetTextColour(Rgb colour) {
   textColour_ = colour;
-  ++revision;
+  revision = FreshRevision();
 }
 
 std::size_t GridState::MemoryBytes() const {

@@ -65,8 +65,19 @@ class GridState {
   std::int32_t currentRow = 1;
   std::int32_t currentCol = 1;
 
-  // Bumped by every change, so the widgets know when to repaint.
+  // Moved by every change, so the widgets know when to repaint.
   std::uint64_t revision = 0;
+  // Moved only by a new size or column width, and by a change to a fixed cell's text
+  // or colour: the widgets re-apply widths and header texts only then, so a keystroke
+  // into a data cell costs the same in a grid of any shape.
+  //
+  // Every move takes a value no grid has had before (one counter for all), so a grid
+  // built afresh to replace a window's grid never repeats a revision the widgets
+  // have seen, whatever its history.
+  std::uint64_t widthRevision = 0;
+  std::uint64_t fixedRevision = 0;
+  // A revision no grid has had yet.
+  static std::uint64_t FreshRevision();
 
   // Bytes held by this grid, its heap storage included.
   std::size_t MemoryBytes() const;

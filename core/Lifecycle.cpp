@@ -6,11 +6,14 @@
 #include <string>
 #include <utility>
 
-#include "core/tasks/Determinant.h"
+#include "core/GridRebuild.h"
 #include "core/NumberText.h"
 #include "core/Populate.h"
 #include "core/Publish.h"
+#include "core/TaskRun.h"
 #include "core/systems/SystemPanel.h"
+#include "core/tasks/Determinant.h"
+#include "core/tasks/Eigen.h"
 
 namespace mxb {
 
@@ -87,14 +90,21 @@ void WriteCounts(Core& core, const Panel& p) {
   core.main[p.txtCols].text = IntegerText(s.cols());
 }
 
-// The count typed into a box, rounded half to even, when it is one a matrix may
-// have on its own; the product of the two counts is checked by the caller.
-std::optional<std::int64_t> TypedCount(std::string_view text) {
-  const std::optional<double> value = LeadingNumber(text);
-  if (!value) return std::nullopt;
-  const double count = std::nearbyint(*value);
-  if (!(count >= 1.0 && count <= static_cast<double>(Matrix::kMaxEntries))) return std::nullopt;
-  return static_cast<std::int64_t>(count);
+// Makes m the matrix of slot f with its grid laid out anew (and filled), or, when
+// memory runs out, throws with both as they were. The editor of the slot's window is
+// hidden: it belonged to the matrix that is gone, and its text must not be committed
+// into the new one.
+void ReplaceMatrix(Core& core, FrameId f, Matrix m, GridRebuild::Content content) {
+  ResultSlot& slot = core.wb.slot(f);
+  Matrix previous = std::exchange(slot.data, std::move(m));
+  try {
+    GridRebuild grid(core, f, content);
+    grid.Keep();
+  } catch (...) {
+    slot.data = std::move(previous);
+    throw;
+  }
+  core.grids.Get(f).HideEditor();
 }
 
 void RefuseCount(Core& core, const std::string& text) {
@@ -121,11 +131,24 @@ void CreateMatrix(Core& core, const Panel& p, void (*setUp)(Core&)) {
                           " entries are allowed.");
     return;
   }
+  // A grid view counts its extent in 32-bit pixels: a shape wider or taller than that
+  // would show as a blank grid in one of the two displays.
+  const std::int64_t maxCols = MaxGridColumns(core.wb);
+  const std::int64_t maxRows = MaxGridRows(core.wb);
+  if (*cols > maxCols || *rows > maxRows) {
+    const bool wide = *cols > maxCols;
+    RefuseCount(core, std::string("Matrix ") + p.name + " cannot have " + IntegerText(*rows) +
+                          " rows and " + IntegerText(*cols) + " columns: its grid can show at most " +
+                          IntegerText(wide ? maxCols : maxRows) + (wide ? " columns." : " rows."));
+    return;
+  }
 
   // The counts live in the matrix itself, so it is allocated before its frame set-up
   // shapes the grid from them; the grid's data cells stay empty until typed or filled.
-  core.wb.slot(p.self).data =
-      Matrix(static_cast<std::int32_t>(*rows), static_cast<std::int32_t>(*cols));
+  // Matrix and grid are both made before anything else changes.
+  ReplaceMatrix(core, p.self,
+                Matrix(static_cast<std::int32_t>(*rows), static_cast<std::int32_t>(*cols)),
+                GridRebuild::Content::Empty);
   WriteCounts(core, p);  // "2.6" was taken as 3: the box now says so
   setUp(core);
   core.grids.Show(p.self);
@@ -134,10 +157,8 @@ void CreateMatrix(Core& core, const Panel& p, void (*setUp)(Core&)) {
 
 void ClearMatrix(Core& core, FrameId f) {
   if (!core.wb.exists(f)) return;  // the button is disabled then
-  ResultSlot& s = core.wb.slot(f);
-  s.data = Matrix(s.rows(), s.cols());
-  core.grids.Get(f).HideEditor();
-  FillGrid(core, f);
+  const ResultSlot& s = core.wb.slot(f);
+  ReplaceMatrix(core, f, Matrix(s.rows(), s.cols()), GridRebuild::Content::Filled);
 }
 
 Answer AskBeforeReset(Core& core, const char* name) {
@@ -227,11 +248,21 @@ void CopyInto(Core& core, const Panel& target, int f) {
 
 }  // namespace
 
-void cmdCreateA_Click(Core& core) { CreateMatrix(core, kPanelA, &SetUpMatrixAFrame); }
-void cmdCreateB_Click(Core& core) { CreateMatrix(core, kPanelB, &SetUpMatrixBFrame); }
+// Every handler that allocates finishes, or runs out of memory with the workbench as
+// it was and says so, naming what the person asked for by its button.
+void cmdCreateA_Click(Core& core) {
+  WithinMemory(core, "Create A", [&] { CreateMatrix(core, kPanelA, &SetUpMatrixAFrame); });
+}
+void cmdCreateB_Click(Core& core) {
+  WithinMemory(core, "Create B", [&] { CreateMatrix(core, kPanelB, &SetUpMatrixBFrame); });
+}
 
-void cmdClearA_Click(Core& core) { ClearMatrix(core, FrameId::A); }
-void cmdClearB_Click(Core& core) { ClearMatrix(core, FrameId::B); }
+void cmdClearA_Click(Core& core) {
+  WithinMemory(core, "Clear A", [&] { ClearMatrix(core, FrameId::A); });
+}
+void cmdClearB_Click(Core& core) {
+  WithinMemory(core, "Clear B", [&] { ClearMatrix(core, FrameId::B); });
+}
 
 void cmdResetA_Click(Core& core) {
   if (AskBeforeReset(core, "A") != Answer::Yes) return;
@@ -261,26 +292,46 @@ void cmdResetB_Click(Core& core) {
   RemoveMatrix(core, kPanelB);
 }
 
-void cmdExchangeAandB_Click(Core& core) {
+namespace {
+
+void ExchangeAandB(Core& core) {
   Workbench& wb = core.wb;
   if (!wb.exists(FrameId::A) || !wb.exists(FrameId::B)) return;  // disabled then
+  // Only the matrices move; each window keeps its own display width. Both grids are
+  // laid out and filled for their new matrices before anything else changes.
+  std::swap(wb.A(), wb.B());
+  try {
+    GridRebuild a(core, FrameId::A, GridRebuild::Content::Filled);
+    GridRebuild b(core, FrameId::B, GridRebuild::Content::Filled);
+    a.Keep();
+    b.Keep();
+  } catch (...) {
+    std::swap(wb.A(), wb.B());
+    throw;
+  }
   core.grids.Get(FrameId::A).HideEditor();
   core.grids.Get(FrameId::B).HideEditor();
-  // Only the matrices move; each window keeps its own display width.
-  std::swap(wb.A(), wb.B());
   WriteCounts(core, kPanelA);
   WriteCounts(core, kPanelB);
   SetUpMatrixAFrame(core);
-  FillGrid(core, FrameId::A);
   core.grids.Show(FrameId::A);
   SetUpMatrixBFrame(core);
-  FillGrid(core, FrameId::B);
   core.grids.Show(FrameId::B);
   core.desktop.RaiseMainWindow();
 }
 
-void cmdIntoA_Click(Core& core, int f) { CopyInto(core, kPanelA, f); }
-void cmdIntoB_Click(Core& core, int f) { CopyInto(core, kPanelB, f); }
+}  // namespace
+
+void cmdExchangeAandB_Click(Core& core) {
+  WithinMemory(core, "A <==> B", [&] { ExchangeAandB(core); });
+}
+
+void cmdIntoA_Click(Core& core, int f) {
+  WithinMemory(core, "==>A", [&] { CopyInto(core, kPanelA, f); });
+}
+void cmdIntoB_Click(Core& core, int f) {
+  WithinMemory(core, "==>B", [&] { CopyInto(core, kPanelB, f); });
+}
 
 void SetUpFrame(Core& core, FrameId f) {
   switch (f) {
@@ -288,6 +339,8 @@ void SetUpFrame(Core& core, FrameId f) {
     case FrameId::B: SetUpMatrixBFrame(core); return;
     case FrameId::Created: SetUpCreatedFrame(core); return;
     case FrameId::Exchanges: SetUpExchangeMapFrame(core); return;
+    case FrameId::Eigenvalues: SetUpEigenvalueFrame(core); return;
+    case FrameId::Eigenvectors: SetUpEigenvectorFrame(core); return;
     case FrameId::System: SetUpSystemFrame(core); return;
     case FrameId::Solution: SetUpSolutionFrame(core); return;
     default: SetUpResultFrame(core, f); return;

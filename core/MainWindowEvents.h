@@ -11,7 +11,8 @@ namespace mxb {
 // Handlers of the main window's events that belong neither to the task dispatcher
 // (core/Dispatch.h), nor to the lifecycle of A and B (core/Lifecycle.h), nor to the
 // Results log (core/ResultsLog.h), nor to the special matrix's settings
-// (core/tasks/SpecialMatrix.h). Indices are FrameIds or option indices.
+// (core/tasks/SpecialMatrix.h). The printed listings are report/'s (report/Reports.h).
+// Indices are FrameIds or option indices.
 
 // Show of frame f: creates the slot's grid window if needed, restores and shows it.
 // The main window is not raised afterwards.
@@ -31,21 +32,15 @@ void cmdSave_Click(Core& core, int f);
 void cmdSaveLU_Click(Core& core);
 void cmdRetrieveLU_Click(Core& core);
 
-// Printed listings.
-void cmdPrint_Click(Core& core, int f);
-
 // A system of linear equations from a file; the rest of the system panel is in
 // core/systems/SystemPanel.h.
 void cmdRetrieveSystem_Click(Core& core);
 
-// The menus.
+// The menus (Associate, Help and About: core/DesktopIntegration.h; Print:
+// report/Reports.h).
 void mnuOpen_Click(Core& core);
 void mnuSave_Click(Core& core);
 void mnuSaveAs_Click(Core& core);
-void mnuAssociate_Click(Core& core);
-void mnuPrint_Click(Core& core);
-void mnuHelp_Click(Core& core);
-void mnuAbout_Click(Core& core);
 
 // Files dropped onto the main window, as local paths in the order dropped.
 void FilesDropped(Core& core, const std::vector<std::string>& paths);

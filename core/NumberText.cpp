@@ -5,6 +5,8 @@
 #include <cmath>
 #include <limits>
 
+#include "numeric/Matrix.h"
+
 namespace mxb {
 
 namespace {
@@ -231,5 +233,13 @@ std::string FormatLabelNumber(double x) {
 }
 
 std::string IntegerText(std::int64_t n) { return std::to_string(n); }
+
+std::optional<std::int64_t> TypedCount(std::string_view text) {
+  const std::optional<double> value = LeadingNumber(text);
+  if (!value) return std::nullopt;
+  const double count = std::nearbyint(*value);
+  if (!(count >= 1.0 && count <= static_cast<double>(Matrix::kMaxEntries))) return std::nullopt;
+  return static_cast<std::int64_t>(count);
+}
 
 }  // namespace mxb

@@ -33,6 +33,12 @@ std::string NarrowText(double x);
 // rounded to at most 10 decimal places.
 std::string FormatLabelNumber(double x);
 
+// The count a person typed into a box: the leading number rounded to the nearest
+// integer (halves to even), when it lies from 1 to the most entries a matrix may
+// hold; nothing for an empty text, a text without a number, 0, a negative count or
+// one beyond that. The product of two counts is the caller's to check.
+std::optional<std::int64_t> TypedCount(std::string_view text);
+
 // A count as plain decimal digits, with a minus sign when negative.
 std::string IntegerText(std::int64_t n);
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
 
 #include "core/NumberText.h"
@@ -162,6 +163,29 @@ void FillGrid(Core& core, FrameId f) {
     }
     default: FillMatrixGrid(core, f); return;
   }
+}
+
+namespace {
+
+// A width in twips as the grid window shows it: rounded to whole pixels, at least one.
+std::int64_t ShownPixels(const Workbench& wb, std::int32_t twips) {
+  const double pixels = std::nearbyint(static_cast<double>(twips) * wb.GridPixelsPerInch / 1440.0);
+  return std::max<std::int64_t>(1, static_cast<std::int64_t>(pixels));
+}
+
+}  // namespace
+
+std::int64_t MaxGridColumns(const Workbench& wb) {
+  if (wb.GridPixelsPerInch <= 0) return std::numeric_limits<std::int64_t>::max();
+  // Column 0 is narrow in both displays; the data columns take the wider of the two.
+  const std::int64_t column =
+      std::max(ShownPixels(wb, wb.NarrowColumnWidth), ShownPixels(wb, wb.WideColumnWidth));
+  return (kMaxGridPixels - ShownPixels(wb, wb.NarrowColumnWidth)) / column;
+}
+
+std::int64_t MaxGridRows(const Workbench& wb) {
+  if (wb.GridRowPixels <= 0) return std::numeric_limits<std::int64_t>::max();
+  return (kMaxGridPixels - wb.GridRowPixels) / wb.GridRowPixels;
 }
 
 void ComputeColumnWidths(Workbench& wb, std::int32_t w0) {

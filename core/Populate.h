@@ -31,6 +31,15 @@ void ShapeExchangeMapGrid(Core& core);
 // cells that exist in both the grid and the numbers are written.
 void FillGrid(Core& core, FrameId f);
 
+// The most pixels a grid view may span across or down: its header views count the
+// sum of their sections in a 32-bit int, with room left for the header and frame.
+inline constexpr std::int64_t kMaxGridPixels = 2'000'000'000;
+// The most data columns (rows) a matrix grid can show in both the narrow and the
+// wide display, for the widths and metrics in force; the largest int64 while the
+// metrics are not known.
+std::int64_t MaxGridColumns(const Workbench& wb);
+std::int64_t MaxGridRows(const Workbench& wb);
+
 // NarrowColumnWidth and WideColumnWidth from w0, the default width of column 0 of
 // A's grid in twips.
 void ComputeColumnWidths(Workbench& wb, std::int32_t w0);

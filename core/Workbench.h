@@ -107,6 +107,12 @@ struct Workbench {
   // Widths of the data columns of every grid, in twips, fixed at start-up.
   std::int32_t NarrowColumnWidth = 0;
   std::int32_t WideColumnWidth = 0;
+  // How the grid windows turn twips into pixels and how tall a row is there, read
+  // from A's real grid at start-up with the widths. A grid view counts its extent in
+  // 32-bit pixels, which limits the shapes a grid can show (GridShowsShape). 0 while
+  // nothing has been read: then only the count of entries limits a shape.
+  std::int32_t GridPixelsPerInch = 0;
+  std::int32_t GridRowPixels = 0;
 
   // Per editable grid window: its editor has had the focus once. Never cleared, not
   // even when the window is destroyed.

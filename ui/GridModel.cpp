@@ -101,6 +101,7 @@ bool GridModel::Refresh() {
     fixedRows_ = g->fixedRows;
     fixedCols_ = g->fixedCols;
     revision_ = g->revision;
+    fixedRevision_ = g->fixedRevision;
     endResetModel();
     return true;
   }
@@ -108,6 +109,11 @@ bool GridModel::Refresh() {
     revision_ = g->revision;
     // The views repaint only the cells they show, so one notice for all is cheap.
     if (rows_ > 0 && cols_ > 0) emit dataChanged(index(0, 0), index(rows_ - 1, cols_ - 1));
+  }
+  if (g->fixedRevision != fixedRevision_) {
+    fixedRevision_ = g->fixedRevision;
+    // A header view walks all of its sections on this notice, so it is sent only when
+    // a header text changed, never for a typed entry.
     if (cols_ > 0) emit headerDataChanged(Qt::Horizontal, 0, cols_ - 1);
     if (rows_ > 0) emit headerDataChanged(Qt::Vertical, 0, rows_ - 1);
   }

@@ -58,6 +58,7 @@ class GridModel : public QAbstractTableModel {
   std::int32_t fixedRows_ = 0;
   std::int32_t fixedCols_ = 0;
   std::uint64_t revision_ = 0;
+  std::uint64_t fixedRevision_ = 0;
 };
 
 }  // namespace mxb

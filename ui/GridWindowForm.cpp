@@ -20,6 +20,7 @@
 #include <algorithm>
 
 #include "core/GridClipboard.h"
+#include "ui/WindowPlacement.h"
 
 namespace mxb {
 
@@ -41,6 +42,10 @@ QString FixedCellStyle() {
              "QLabel#corner { background-color: %1; border-right: 1px solid %2;"
              " border-bottom: 1px solid %2; padding: 0px 3px; }")
       .arg(back, line);
+}
+
+int ToPixels(std::int32_t twips, int dpi) {
+  return std::max(1, qRound(static_cast<double>(twips) * dpi / 1440.0));
 }
 
 QString BoxStyle(Rgb back) {
@@ -255,7 +260,9 @@ GridWindowForm::GridWindowForm(Core& core, FrameId f, std::uint64_t instance, st
     // The editor stays over its cell while the grid scrolls or its columns change.
     connect(view_->horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] { PlaceEditor(); });
     connect(view_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { PlaceEditor(); });
-    connect(view_->horizontalHeader(), &QHeaderView::sectionResized, this, [this] { PlaceEditor(); });
+    connect(view_->horizontalHeader(), &QHeaderView::sectionResized, this, [this] {
+      if (!applyingWidths_) PlaceEditor();
+    });
     editor_->onSelectKey = [this](QKeyEvent* event) {
       // The grid takes over from the editor's cell and extends the selection from it.
       view_->setFocus(Qt::OtherFocusReason);
@@ -363,10 +370,6 @@ GridWindow* GridWindowForm::Live() const {
   return w != nullptr && w->instance == instance_ ? w : nullptr;
 }
 
-int GridWindowForm::ToPixels(std::int32_t twips) const {
-  return std::max(1, qRound(static_cast<double>(twips) * logicalDpiX() / 1440.0));
-}
-
 int GridWindowForm::DefaultColumnPixels() const {
   // Room for eleven digits and the cell's margins: narrow columns (1.2 times this)
   // then hold the longest narrow text and wide ones (twice this) the longest wide.
@@ -376,6 +379,8 @@ int GridWindowForm::DefaultColumnPixels() const {
 std::int32_t GridWindowForm::DefaultColumnTwips() const {
   return static_cast<std::int32_t>(qRound(DefaultColumnPixels() * 1440.0 / logicalDpiX()));
 }
+
+int GridWindowForm::RowPixels() const { return view_->verticalHeader()->defaultSectionSize(); }
 
 void GridWindowForm::Sync(const GridWindow& w) {
   const bool reset = model_->Refresh();
@@ -393,6 +398,10 @@ void GridWindowForm::Sync(const GridWindow& w) {
   }
   SyncWidths(w.grid, reset);
   SyncCurrentCell(w.grid);
+  // Switched to wide, a window that has been on the screen grows to show its columns.
+  const bool wide = core_.wb.slot(frame_).wide;
+  if (wide && !wide_ && shownBefore_) GrowToFitColumns();
+  wide_ = wide;
 
   if (w.window.showCount != showCount_) {
     showCount_ = w.window.showCount;
@@ -411,11 +420,16 @@ void GridWindowForm::Sync(const GridWindow& w) {
 }
 
 void GridWindowForm::SyncWidths(const GridState& grid, bool reset) {
+  // Widths change with a new shape or Toggle Width only; every other sync leaves a
+  // grid of millions of columns alone.
+  if (!reset && grid.widthRevision == widthRevision_) return;
+  widthRevision_ = grid.widthRevision;
   if (reset) headerPixels_ = -1;
+  const int dpi = logicalDpiX();
   const int fallback = DefaultColumnPixels();
   auto pixelsOf = [&](std::int32_t c) {
     const std::int32_t twips = grid.ColumnWidth(c);
-    return twips > 0 ? ToPixels(twips) : fallback;
+    return twips > 0 ? ToPixels(twips, dpi) : fallback;
   };
   if (model_->headerCols() > 0) {
     const int pixels = pixelsOf(0);
@@ -427,6 +441,8 @@ void GridWindowForm::SyncWidths(const GridState& grid, bool reset) {
   QHeaderView* header = view_->horizontalHeader();
   const int n = model_->columnCount();
   if (n == 0) return;
+  // The editor is placed once at the end, not on every section the header resizes.
+  applyingWidths_ = true;
   // Nearly always every data column has the same width: one call sets them all.
   const int first = pixelsOf(model_->GridCol(0));
   if (header->defaultSectionSize() != first) header->setDefaultSectionSize(first);
@@ -434,6 +450,8 @@ void GridWindowForm::SyncWidths(const GridState& grid, bool reset) {
     const int pixels = pixelsOf(model_->GridCol(k));
     if (header->sectionSize(k) != pixels) header->resizeSection(k, pixels);
   }
+  applyingWidths_ = false;
+  PlaceEditor();
 }
 
 void GridWindowForm::SyncCurrentCell(const GridState& grid) {
@@ -492,37 +510,54 @@ void GridWindowForm::SyncFocus(const GridWindow& w) {
   }
 }
 
-void GridWindowForm::ShowFirstTime() {
-  shownBefore_ = true;
+QSize GridWindowForm::ContentSize() const {
   QHeaderView* rowHeader = view_->horizontalHeader();
   QHeaderView* colHeader = view_->verticalHeader();
   const int frame = 2 * view_->frameWidth();
   const int scrollBar = view_->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
   const QMargins margins = layout()->contentsMargins();
-  const int width = (colHeader->isVisibleTo(view_) ? std::max(headerPixels_, 0) : 0) + rowHeader->length() + frame +
-                    scrollBar + margins.left() + margins.right();
+  // A sum of pixels past the int range cannot be shown anyway: Create refuses it.
+  const qint64 width = qint64(colHeader->isVisibleTo(view_) ? std::max(headerPixels_, 0) : 0) + rowHeader->length() +
+                       frame + scrollBar + margins.left() + margins.right();
   const int buttons = toggle_ != nullptr ? toggle_->sizeHint().height() + layout()->spacing() : 0;
-  const int height = (rowHeader->isVisibleTo(view_) ? rowHeader->sizeHint().height() : 0) + colHeader->length() +
-                     frame + scrollBar + buttons + margins.top() + margins.bottom();
+  const qint64 height = qint64(rowHeader->isVisibleTo(view_) ? rowHeader->sizeHint().height() : 0) +
+                        colHeader->length() + frame + scrollBar + buttons + margins.top() + margins.bottom();
+  constexpr qint64 kLargest = 1 << 24;
+  return {int(std::min(width, kLargest)), int(std::min(height, kLargest))};
+}
+
+QRect GridWindowForm::AvailableScreen() const {
   const QScreen* screen = QGuiApplication::primaryScreen();
-  const QRect available = screen != nullptr ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
-  resize(std::clamp(width, 240, std::max(240, available.width() * 4 / 5)),
-         std::clamp(height, 150, std::max(150, available.height() * 4 / 5)));
-  // The windows fan out by their frame number, so they do not hide one another, in
-  // the room beside or below the main window where there is some: the main window
-  // comes back to the front after most tasks and would hide them there.
-  const int step = 24 * Index(frame_);
-  QPoint origin = available.topLeft() + QPoint(40, 40);
+  return screen != nullptr ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+}
+
+void GridWindowForm::ShowFirstTime() {
+  shownBefore_ = true;
+  const QSize content = ContentSize();
+  const QRect available = AvailableScreen();
+  const bool editable = frame_ == FrameId::A || frame_ == FrameId::B;
+  const int widest = editable ? EditableWindowWidthLimit(available) : available.width() * 4 / 5;
+  resize(std::clamp(content.width(), 240, std::max(240, widest)),
+         std::clamp(content.height(), 150, std::max(150, available.height() * 4 / 5)));
+
+  std::optional<QRect> mainWindow;
+  std::optional<QRect> partner;
+  const QString otherName = frame_ == FrameId::A ? QStringLiteral("frmB") : QStringLiteral("frmA");
   for (const QWidget* w : QApplication::topLevelWidgets()) {
-    if (w->objectName() != QLatin1String("frmMXB") || !w->isVisible()) continue;
-    const QRect main = w->frameGeometry();
-    if (main.right() + 8 + this->width() <= available.right()) {
-      origin = QPoint(main.right() + 8, main.top());
-    } else if (main.bottom() + 8 + this->height() <= available.bottom()) {
-      origin = QPoint(main.left(), main.bottom() + 8);
-    }
+    if (!w->isVisible() || w == this) continue;
+    if (w->objectName() == QLatin1String("frmMXB")) mainWindow = w->frameGeometry();
+    if (editable && w->objectName() == otherName) partner = w->frameGeometry();
   }
-  move(origin + QPoint(step, step));
+  move(FirstPlace(available, mainWindow, partner, frameGeometry().size(), Index(frame_)));
+}
+
+void GridWindowForm::GrowToFitColumns() {
+  const QRect available = AvailableScreen();
+  const int extra = frameGeometry().width() - width();  // the window system's frame
+  const QRect grown = GrownToWidth(frameGeometry(), ContentSize().width() + extra, available);
+  if (grown == frameGeometry()) return;
+  move(grown.topLeft());
+  resize(grown.width() - extra, height());
 }
 
 void GridWindowForm::closeEvent(QCloseEvent* event) {

@@ -71,6 +71,8 @@ class GridWindowForm : public QWidget {
 
   // The width the grid gives a column before any width is set, in twips.
   std::int32_t DefaultColumnTwips() const;
+  // The height of a data row in pixels.
+  int RowPixels() const;
 
   GridView* grid() const { return view_; }
   CellEditBox* editor() const { return editor_; }
@@ -87,7 +89,6 @@ class GridWindowForm : public QWidget {
  private:
   // Events reach core only while core still has this very window.
   GridWindow* Live() const;
-  int ToPixels(std::int32_t twips) const;
   int DefaultColumnPixels() const;
   void SyncWidths(const GridState& grid, bool reset);
   void SyncCurrentCell(const GridState& grid);
@@ -95,6 +96,10 @@ class GridWindowForm : public QWidget {
   void SyncFocus(const GridWindow& w);
   void PlaceEditor();
   void ShowFirstTime();
+  // The size that shows every row and column, and the screen's room for windows.
+  QSize ContentSize() const;
+  QRect AvailableScreen() const;
+  void GrowToFitColumns();
   void OnCurrentChanged(const QModelIndex& index);
   void OnSelectionChanged();
   void AddClipboardActions();
@@ -116,9 +121,11 @@ class GridWindowForm : public QWidget {
   std::int32_t currentCol_ = -1;
   std::int32_t editorRow_ = -1;
   std::int32_t editorCol_ = -1;
-  std::vector<int> columnPixels_;
+  std::uint64_t widthRevision_ = 0;
   int headerPixels_ = -1;
+  bool applyingWidths_ = false;
   bool shownBefore_ = false;
+  bool wide_ = false;  // the slot's display as last synced
   bool applyingCurrent_ = false;
 };
 

@@ -74,3 +74,15 @@ std::int32_t GridWindowSet::ReadDefaultColumnWidth() {
 }
 
 }  // namespace mxb
+
+namespace mxb {
+
+void GridWindowSet::ReadGridMetrics() {
+  core_.grids.Get(FrameId::A);
+  Sync();
+  const GridWindowForm* a = form(FrameId::A);
+  core_.wb.GridPixelsPerInch = a->logicalDpiX();
+  core_.wb.GridRowPixels = a->RowPixels();
+}
+
+}  // namespace mxb

@@ -32,6 +32,8 @@ class GridWindowSet {
   // w0 for ComputeColumnWidths: the width column 0 of A's grid has by default, in
   // twips. Creates A's window, hidden, if it does not exist.
   std::int32_t ReadDefaultColumnWidth();
+  // GridPixelsPerInch and GridRowPixels of the workbench, from A's grid in the same way.
+  void ReadGridMetrics();
 
  private:
   void SyncOnce();

@@ -21,12 +21,14 @@
 #include <stdexcept>
 #include <vector>
 
+#include "core/DesktopIntegration.h"
 #include "core/Dispatch.h"
 #include "core/Lifecycle.h"
 #include "core/MainWindowEvents.h"
 #include "core/ResultsLog.h"
 #include "core/systems/SystemPanel.h"
 #include "core/tasks/SpecialMatrix.h"
+#include "report/Reports.h"
 #include "ui/MainWindowLayout.h"
 
 namespace mxb {
@@ -365,10 +367,16 @@ void MainWindow::WireButton(const std::string& name, QWidget* widget) {
 }
 
 void MainWindow::WireTextBox(const std::string& name, QLineEdit* edit) {
-  // Every edit goes into core at once: the tasks read the boxes from there.
+  // Every change goes into core at once, the tasks read the boxes from there: a typed
+  // one, and one made through the accessibility interface or any other setText, which
+  // only textChanged reports. A text that core already holds is core's own, written
+  // by Sync, and goes no further.
   const Handler handler = ChangeHandler(name);
-  connect(edit, &QLineEdit::textEdited, this, [this, name, handler](const QString& text) {
-    core_.main[name].text = text.toStdString();
+  connect(edit, &QLineEdit::textChanged, this, [this, name, handler](const QString& qtext) {
+    std::string text = qtext.toStdString();
+    Control& c = core_.main[name];
+    if (c.text == text) return;
+    c.text = std::move(text);
     Run(handler);
   });
 }

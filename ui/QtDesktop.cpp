@@ -11,13 +11,18 @@
 #include <QFileDialog>
 #include <QLocale>
 #include <QMessageBox>
+#include <QProcess>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <atomic>
 #include <clocale>
 #include <exception>
 #include <thread>
 
 #include "numeric/Progress.h"
+
+#include "ui/AboutWindow.h"
+#include "ui/HelpWindow.h"
 
 namespace mxb {
 
@@ -60,6 +65,11 @@ Answer QtDesktop::ShowMessage(const MessageRequest& request) {
     box.setDefaultButton(ToQt(request.defaultButton == Answer::Ok ? Answer::Yes
                                                                   : request.defaultButton));
     box.setEscapeButton(QMessageBox::Cancel);
+  } else if (request.buttons == MessageButtons::YesNo) {
+    box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+    box.setDefaultButton(ToQt(request.defaultButton == Answer::Ok ? Answer::Yes
+                                                                  : request.defaultButton));
+    box.setEscapeButton(QMessageBox::No);
   } else {
     box.setStandardButtons(QMessageBox::Ok);
   }
@@ -69,7 +79,12 @@ Answer QtDesktop::ShowMessage(const MessageRequest& request) {
     case QMessageBox::Cancel: return Answer::Cancel;
     default: break;
   }
-  return request.buttons == MessageButtons::Ok ? Answer::Ok : Answer::Cancel;
+  switch (request.buttons) {
+    case MessageButtons::Ok: return Answer::Ok;
+    case MessageButtons::YesNo: return Answer::No;
+    case MessageButtons::YesNoCancel: break;
+  }
+  return Answer::Cancel;
 }
 
 std::string QtDesktop::ChooseFileToOpen() {
@@ -183,6 +198,9 @@ bool QtDesktop::RunLongTask(std::string_view caption, const std::function<void()
     if (!shared.done.load()) loop.exec();
     ticks.stop();
   }
+  // The loop ends before the work only when the whole run is ending (a signal asked
+  // the event loop to quit): the work is cancelled then, not waited for.
+  if (!shared.done.load()) shared.cancel.store(true);
   worker.join();
   Sync();
   if (error) std::rethrow_exception(error);
@@ -230,6 +248,62 @@ void QtDesktop::WriteDecimalSeparator(std::string_view separator) {
     QLocale::setDefault(beforeSwitch_->qt);
     beforeSwitch_.reset();
   }
+}
+
+// --- Desktop integration ---
+
+QtDesktop::~QtDesktop() {
+  // Windows the main window did not take with it (there was none) go here.
+  delete help_.data();
+  delete about_.data();
+}
+
+HelpWindow* QtDesktop::helpWindow() const { return help_; }
+AboutWindow* QtDesktop::aboutWindow() const { return about_; }
+
+std::string QtDesktop::ProgramFolder() {
+  if (programFolder_) return *programFolder_;
+  return QCoreApplication::applicationDirPath().toStdString();
+}
+
+std::string QtDesktop::EnvironmentVariable(const std::string& name) {
+  return qEnvironmentVariable(name.c_str()).toStdString();
+}
+
+void QtDesktop::ShowHelpContents(const std::string& helpFile) {
+  Sync();
+  if (!help_) help_ = new HelpWindow(mainWindow_);
+  help_->OpenContents(helpFile);
+  help_->showNormal();
+  help_->raise();
+  help_->activateWindow();
+}
+
+void QtDesktop::ShowAboutWindow(const std::vector<std::string>& lines) {
+  if (!about_) about_ = new AboutWindow(mainWindow_);
+  about_->show();
+  about_->raise();
+  about_->Print(lines);
+}
+
+bool QtDesktop::RunToolIfPresent(const std::string& tool, const std::vector<std::string>& arguments) {
+  const QString program = QStandardPaths::findExecutable(QString::fromStdString(tool));
+  if (program.isEmpty()) return false;
+  QStringList args;
+  for (const std::string& a : arguments) args << QString::fromStdString(a);
+  QProcess process;
+  process.setProgram(program);
+  process.setArguments(args);
+  process.setStandardInputFile(QProcess::nullDevice());
+  process.setStandardOutputFile(QProcess::nullDevice());
+  process.setStandardErrorFile(QProcess::nullDevice());
+  process.start();
+  // The desktop's tools finish in a moment; one that hangs is not waited for forever.
+  if (process.waitForStarted() && !process.waitForFinished(60000)) {
+    process.kill();
+    process.waitForFinished();
+  }
+  return true;
 }
 
 }  // namespace mxb

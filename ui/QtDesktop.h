@@ -6,10 +6,15 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/Desktop.h"
+#include "ui/QtPrinter.h"
 
 namespace mxb {
+
+class AboutWindow;
+class HelpWindow;
 
 // The real desktop: Qt message boxes and file dialogs, the system beep, the window
 // order. Before anything modal appears, the widgets are brought in line with core
@@ -38,6 +43,27 @@ class QtDesktop : public Desktop {
   std::string ReadDecimalSeparator() override;
   void WriteDecimalSeparator(std::string_view separator) override;
 
+  // Desktop integration. The help window and the About window belong to the main
+  // window (they close with it); the help window is made once and kept, the About
+  // window goes when it is clicked.
+  QtDesktop() = default;
+  ~QtDesktop() override;
+  QtDesktop(const QtDesktop&) = delete;
+  QtDesktop& operator=(const QtDesktop&) = delete;
+  std::string ProgramFolder() override;
+  std::string EnvironmentVariable(const std::string& name) override;
+  void ShowHelpContents(const std::string& helpFile) override;
+  void ShowAboutWindow(const std::vector<std::string>& lines) override;
+  bool RunToolIfPresent(const std::string& tool, const std::vector<std::string>& arguments) override;
+  // Makes ProgramFolder report another folder than the executable's (for the tests,
+  // whose executables lie elsewhere than the program's).
+  void setProgramFolder(std::string folder) { programFolder_ = std::move(folder); }
+  HelpWindow* helpWindow() const;
+  AboutWindow* aboutWindow() const;
+
+  // Printed listings.
+  Printer& DefaultPrinter() override { return printer_; }
+
   void setMainWindow(QWidget* window) { mainWindow_ = window; }
   void setBeforeModal(std::function<void()> sync) { beforeModal_ = std::move(sync); }
 
@@ -53,6 +79,12 @@ class QtDesktop : public Desktop {
     QLocale qt;
   };
   std::optional<NumberLocale> beforeSwitch_;
+
+  std::optional<std::string> programFolder_;
+  QPointer<HelpWindow> help_;
+  QPointer<AboutWindow> about_;
+
+  QtPrinter printer_;
 };
 
 }  // namespace mxb

@@ -42,16 +42,6 @@ void EnableCreationControls(Core& core, int mode) {
   c["cmdRetrieveSystem"].enabled = canCreate;
 }
 
-// A count typed into a box, rounded half to even, when a system may have it on its
-// own; the product of the counts is checked by the caller.
-std::optional<std::int64_t> TypedCount(std::string_view text) {
-  const std::optional<double> value = LeadingNumber(text);
-  if (!value) return std::nullopt;
-  const double count = std::nearbyint(*value);
-  if (!(count >= 1.0 && count <= static_cast<double>(Matrix::kMaxEntries))) return std::nullopt;
-  return static_cast<std::int64_t>(count);
-}
-
 void Refuse(Core& core, std::string_view text) {
   ShowOkMessage(core.desktop, text, MessageIcon::Critical);
 }

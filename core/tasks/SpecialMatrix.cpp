@@ -19,15 +19,6 @@ namespace {
 
 constexpr int kIdentity = static_cast<int>(SpecialKind::Identity);
 
-// The count typed into a box, rounded half to even, when a matrix may have it.
-std::optional<std::int32_t> TypedCount(std::string_view text) {
-  const std::optional<double> value = LeadingNumber(text);
-  if (!value) return std::nullopt;
-  const double count = std::nearbyint(*value);
-  if (!(count >= 1.0 && count <= static_cast<double>(Matrix::kMaxEntries))) return std::nullopt;
-  return static_cast<std::int32_t>(count);
-}
-
 void Refuse(Core& core, const std::string& text) {
   ShowOkMessage(core.desktop, text, MessageIcon::Critical);
 }
@@ -35,12 +26,12 @@ void Refuse(Core& core, const std::string& text) {
 // The counts of the frame's boxes, or nullopt after saying which one is unusable.
 std::optional<std::pair<std::int32_t, std::int32_t>> CreatedCounts(Core& core) {
   const std::string limit = IntegerText(Matrix::kMaxEntries);
-  const std::optional<std::int32_t> rows = TypedCount(core.main["txtRowsCreated"].text);
+  const std::optional<std::int64_t> rows = TypedCount(core.main["txtRowsCreated"].text);
   if (!rows) {
     Refuse(core, "Please type the number of rows of the special matrix, from 1 to " + limit + ".");
     return std::nullopt;
   }
-  const std::optional<std::int32_t> cols = TypedCount(core.main["txtColsCreated"].text);
+  const std::optional<std::int64_t> cols = TypedCount(core.main["txtColsCreated"].text);
   if (!cols) {
     Refuse(core,
            "Please type the number of columns of the special matrix, from 1 to " + limit + ".");
@@ -51,7 +42,7 @@ std::optional<std::pair<std::int32_t, std::int32_t>> CreatedCounts(Core& core) {
                      IntegerText(*cols) + " columns: at most " + limit + " entries are allowed.");
     return std::nullopt;
   }
-  return std::pair{*rows, *cols};
+  return std::pair{static_cast<std::int32_t>(*rows), static_cast<std::int32_t>(*cols)};
 }
 
 void FollowRows(Core& core) { core.main["txtColsCreated"].text = core.main["txtRowsCreated"].text; }

@@ -17,6 +17,7 @@
 #include <string>
 
 #include "app/SubMain.h"
+#include "support/Screenshots.h"
 #include "core/Core.h"
 #include "core/ResultsLog.h"
 #include "ui/QtDesktop.h"
@@ -116,7 +117,7 @@ void CloseMainWindowOnceShown(SeenRun* seen, bool* timedOut, const QString& scre
         seen->decimalPoint = QLocale().decimalPoint();
         seen->half = QLocale().toString(0.5);
         seen->cNumeric = std::setlocale(LC_NUMERIC, nullptr);
-        if (!screenshot.isEmpty()) main->grab().save(screenshot);
+        if (!screenshot.isEmpty()) test::KeepScreenshot(*main, screenshot);
         main->close();
         return true;
       },
@@ -193,7 +194,7 @@ class StartupTest : public QObject {
     SeenRun run;
     bool timedOut = false;
     AnswerGuard(QMessageBox::Yes, &box, &timedOut);
-    CloseMainWindowOnceShown(&run, &timedOut, QStringLiteral("/tmp/mxb_startup_main.png"));
+    CloseMainWindowOnceShown(&run, &timedOut, QStringLiteral("startup_main"));
 
     QCOMPARE(RunWorkbench(desktop, ""), 0);
 
@@ -327,7 +328,7 @@ class StartupTest : public QObject {
     const QFontInfo font(list->font());
     QVERIFY2(font.fixedPitch(), qPrintable(font.family()));
     QCOMPARE(list->font().pointSizeF(), 8.25);
-    form->grab().save(QStringLiteral("/tmp/mxb_results.png"));
+    test::KeepScreenshot(*form, QStringLiteral("results"));
 
     // Closed, then brought back by the button with every line.
     form->close();

@@ -21,8 +21,8 @@ struct ClipboardTest : ::testing::Test {
   Core core{desktop};
 
   void CreateA(const char* rows, const char* cols) {
-    core.main["txtRowsA"].text = rows;
-    core.main["txtColsA"].text = cols;
+    core.main["txtRowsA"].text = std::string(rows);
+    core.main["txtColsA"].text = std::string(cols);
     cmdCreateA_Click(core);
   }
   GridWindow& WindowOf(FrameId f) { return core.grids.Get(f); }
@@ -111,9 +111,6 @@ TEST_F(ClipboardTest, PastedBlocksGoInAsTypedOrAreRefusedWhole) {
     SCOPED_TRACE(k.what);
     test::FakeDesktop d;
     Core c(d);
-    c.main["txtRowsA"].text = "3";
-    c.main["txtColsA"].text = "3";
-    cmdCreateA_Click(c);
     PublishMatrix(c, FrameId::A, nines);
     d.clipboard = k.text;
     PasteCells(c, FrameId::A);

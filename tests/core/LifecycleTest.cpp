@@ -9,6 +9,7 @@
 #include "core/Lifecycle.h"
 #include "core/Publish.h"
 #include "core/NumberText.h"
+#include "core/Populate.h"
 #include "support/FakeDesktop.h"
 #include "support/Matrices.h"
 
@@ -248,6 +249,58 @@ TEST_F(LifecycleTest, RefusedCountsChangeNothing) {
   cmdCreateB_Click(core);
   EXPECT_EQ(desktop.lastText(), "Please type the number of rows of B, from 1 to 16777216.");
   ExpectPanel(FrameId::B, false);
+}
+
+// A grid view counts its extent in 32-bit pixels. With 96 pixels to the inch, a w0 of
+// 1275 twips and 20-pixel rows, a wide column takes 170 pixels and column 0 takes 102,
+// so at most (2e9 - 102) / 170 = 11764705 columns fit; rows are never the limit there.
+TEST_F(LifecycleTest, ShapesTheGridCannotShowInBothWidthsAreRefused) {
+  ComputeColumnWidths(core.wb, 1275);
+  core.wb.GridPixelsPerInch = 96;
+  core.wb.GridRowPixels = 20;
+  ASSERT_EQ(MaxGridColumns(core.wb), 11764705);
+  struct Case {
+    const char* rows;
+    const char* cols;
+    const char* message;  // nullptr: created
+  };
+  const Case cases[] = {
+      {"1", "16777216",
+       "Matrix A cannot have 1 rows and 16777216 columns: its grid can show at most 11764705 "
+       "columns."},
+      {"1", "11764706",
+       "Matrix A cannot have 1 rows and 11764706 columns: its grid can show at most 11764705 "
+       "columns."},
+      {"1", "4194304", nullptr},
+      {"16777216", "1", nullptr},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(std::string(k.rows) + " by " + k.cols);
+    desktop.messages.clear();
+    CreateA(k.rows, k.cols);
+    if (k.message == nullptr) {
+      EXPECT_TRUE(desktop.messages.empty());
+      EXPECT_EQ(IntegerText(core.wb.A().cols()), k.cols);
+      // Reset asks first.
+      desktop.answers.push_back(Answer::Yes);
+      cmdResetA_Click(core);
+      continue;
+    }
+    ASSERT_EQ(desktop.messages.size(), 1u);
+    EXPECT_EQ(desktop.messages[0].text, k.message);
+    EXPECT_EQ(desktop.messages[0].icon, MessageIcon::Critical);
+    ExpectPanel(FrameId::A, false);
+    EXPECT_TRUE(core.wb.A().empty());
+    EXPECT_EQ(core.grids.Find(FrameId::A), nullptr);
+  }
+  // Tall grids hit the limit only with rows taller than the count of entries allows.
+  core.wb.GridRowPixels = 1000;
+  desktop.messages.clear();
+  CreateA("4194304", "1");
+  ASSERT_EQ(desktop.messages.size(), 1u);
+  EXPECT_EQ(desktop.messages[0].text,
+            "Matrix A cannot have 4194304 rows and 1 columns: its grid can show at most 1999999 "
+            "rows.");
 }
 
 TEST_F(LifecycleTest, TheLargestMatrixIsAllowed) {
@@ -815,6 +868,51 @@ TEST_F(LifecycleTest, CopyButtonsThatDoNotExistDoNothing) {
   EXPECT_EQ(core.wb.B(), Matrix(3, 3));
   EXPECT_EQ(desktop.raises, 0);
   EXPECT_TRUE(desktop.messages.empty());
+}
+
+// ---- The editor of a replaced matrix -----------------------------------------------
+
+// A handler that gives a grid a new matrix hides that grid's editor itself, whatever
+// the window system sends or fails to send before: the half-typed text of the old
+// matrix is never committed into the new one.
+TEST(Lifecycle, AReplacedMatrixTakesNoTextFromTheEditorOfTheOldOne) {
+  struct Case {
+    const char* name;
+    FrameId target;
+    std::function<void(Bench&)> handler;
+    Matrix expected;  // the target afterwards
+  };
+  const Case cases[] = {
+      {"==>A", FrameId::A, [](Bench& t) { cmdIntoA_Click(t.core, Index(FrameId::B)); }, Marked(3, 2, 200)},
+      {"==>B", FrameId::B, [](Bench& t) { cmdIntoB_Click(t.core, Index(FrameId::A)); }, Marked(2, 3, 100)},
+      {"A <==> B (A)", FrameId::A, [](Bench& t) { cmdExchangeAandB_Click(t.core); }, Marked(3, 2, 200)},
+      {"A <==> B (B)", FrameId::B, [](Bench& t) { cmdExchangeAandB_Click(t.core); }, Marked(2, 3, 100)},
+      {"Clear A", FrameId::A, [](Bench& t) { cmdClearA_Click(t.core); }, Matrix(2, 3)},
+      {"Clear B", FrameId::B, [](Bench& t) { cmdClearB_Click(t.core); }, Matrix(3, 2)},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    Bench t;
+    t.CreateA("2", "3");
+    t.CreateB("3", "2");
+    t.core.wb.A() = Marked(2, 3, 100);
+    t.core.wb.B() = Marked(3, 2, 200);
+    FillGrid(t.core, FrameId::A);
+    FillGrid(t.core, FrameId::B);
+    // The person is typing into the target's cell (1, 1), and no deactivation follows.
+    MSFlexGrid_Click(t.core, k.target, 1, 1);
+    ASSERT_TRUE(t.core.grids.Get(k.target).editorVisible);
+    txtDataEntry_Change(t.core, k.target, "99");
+
+    k.handler(t);
+
+    EXPECT_FALSE(t.core.grids.Get(k.target).editorVisible);
+    // The editor's next commit, from a key or a click that reaches it late.
+    CommitCellEdit(t.core, k.target);
+    MoveCellEditor(t.core, k.target, kKeyRight);
+    EXPECT_EQ(t.core.wb.slot(k.target).data, k.expected);
+    t.ExpectGridShows(k.target, k.expected);
+  }
 }
 
 // ---- Frame set-ups ----------------------------------------------------------------

@@ -9,11 +9,17 @@ namespace {
 
 std::atomic<std::size_t> limit{std::numeric_limits<std::size_t>::max()};
 std::atomic<std::size_t> refused{0};
+std::atomic<std::size_t> spare{0};  // large allocations still granted
 
 void* Allocate(std::size_t size) {
   if (size >= limit.load(std::memory_order_relaxed)) {
-    refused.fetch_add(1, std::memory_order_relaxed);
-    throw std::bad_alloc();
+    std::size_t left = spare.load(std::memory_order_relaxed);
+    while (left > 0 && !spare.compare_exchange_weak(left, left - 1, std::memory_order_relaxed)) {
+    }
+    if (left == 0) {
+      refused.fetch_add(1, std::memory_order_relaxed);
+      throw std::bad_alloc();
+    }
   }
   if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
   throw std::bad_alloc();
@@ -32,9 +38,13 @@ void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace mxb::test {
 
-FailLargeAllocations::FailLargeAllocations(std::size_t bytes) { limit.store(bytes); }
+FailLargeAllocations::FailLargeAllocations(std::size_t bytes, std::size_t spared) {
+  spare.store(spared);
+  limit.store(bytes);
+}
 FailLargeAllocations::~FailLargeAllocations() {
   limit.store(std::numeric_limits<std::size_t>::max());
+  spare.store(0);
 }
 std::size_t FailLargeAllocations::Refused() { return refused.load(); }
 

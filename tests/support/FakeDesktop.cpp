@@ -44,6 +44,13 @@ bool FakeDesktop::RunLongTask(std::string_view caption, const std::function<void
   return true;
 }
 
+bool FakeDesktop::RunToolIfPresent(const std::string& tool,
+                                   const std::vector<std::string>& arguments) {
+  const bool found = installedTools.count(tool) != 0;
+  toolRuns.push_back({tool, arguments, found});
+  return found;
+}
+
 std::string FakeDesktop::ChooseFileToOpen() { return NextFileName(DialogKind::OpenFile); }
 std::string FakeDesktop::ChooseFileToSave() { return NextFileName(DialogKind::SaveFile); }
 

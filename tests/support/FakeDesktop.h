@@ -1,12 +1,15 @@
 #pragma once
 
 #include <deque>
+#include <map>
 #include <optional>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "core/Desktop.h"
+#include "support/FakePrinter.h"
 
 namespace mxb::test {
 
@@ -45,6 +48,20 @@ class FakeDesktop : public Desktop {
     separatorWrites.push_back(separator);
   }
 
+  std::string ProgramFolder() override { return programFolder; }
+  std::string EnvironmentVariable(const std::string& name) override {
+    auto it = environment.find(name);
+    return it == environment.end() ? std::string() : it->second;
+  }
+  void ShowHelpContents(const std::string& helpFile) override { helpShown.push_back(helpFile); }
+  void ShowAboutWindow(const std::vector<std::string>& lines) override {
+    aboutShown.push_back(lines);
+  }
+  bool RunToolIfPresent(const std::string& tool, const std::vector<std::string>& arguments) override;
+
+  // Printed listings.
+  Printer& DefaultPrinter() override { return printer; }
+
   enum class DialogKind { Message, OpenFile, SaveFile };
   struct Dialog {
     DialogKind kind;
@@ -70,6 +87,21 @@ class FakeDesktop : public Desktop {
   Desktop* realClipboard = nullptr;
   std::string separator = ".";
   std::vector<std::string> separatorWrites;
+  FakePrinter printer;
+
+  // Desktop integration.
+  std::string programFolder = "/opt/matrivo";
+  std::map<std::string, std::string> environment;  // unset variables read as empty
+  std::set<std::string> installedTools;            // tools that RunToolIfPresent finds
+  struct ToolRun {
+    std::string tool;
+    std::vector<std::string> arguments;
+    bool found;
+    bool operator==(const ToolRun&) const = default;
+  };
+  std::vector<ToolRun> toolRuns;  // every tool asked for, found or not
+  std::vector<std::string> helpShown;
+  std::vector<std::vector<std::string>> aboutShown;
 
   // The text of the last message, or empty.
   std::string lastText() const { return messages.empty() ? std::string() : messages.back().text; }

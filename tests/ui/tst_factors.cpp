@@ -3,7 +3,6 @@
 #include <QListView>
 #include <QRadioButton>
 #include <QTableView>
-#include <QTemporaryDir>
 #include <QTest>
 #include <initializer_list>
 #include <memory>
@@ -11,6 +10,7 @@
 #include "core/Populate.h"
 #include "core/ResultsLog.h"
 #include "support/ScreenRig.h"
+#include "support/Screenshots.h"
 
 using mxb::FrameId;
 
@@ -22,7 +22,6 @@ class TestFactors : public QObject {
 
  private:
   std::unique_ptr<mxb::test::ScreenRig> rig;
-  std::unique_ptr<QTemporaryDir> shots;
 
   template <class W = QWidget>
   W* Control(const char* name) { return rig->Control<W>(name); }
@@ -77,9 +76,10 @@ class TestFactors : public QObject {
   }
   QString Label(const char* name) { return Control<QLabel>(name)->text(); }
 
-  void Shot(QWidget* w, const char* file) {
+  // A picture for a person to look at, kept only when asked for.
+  void Shot(QWidget* w, const char* name) {
     QVERIFY(w != nullptr);
-    QVERIFY(w->grab().save(shots->filePath(QString::fromLatin1(file))));
+    mxb::test::KeepScreenshot(*w, QString::fromLatin1(name));
   }
 
  private Q_SLOTS:
@@ -87,18 +87,10 @@ class TestFactors : public QObject {
     rig = std::make_unique<mxb::test::ScreenRig>();
     mxb::ComputeColumnWidths(rig->core.wb, rig->screen.gridWindows().ReadDefaultColumnWidth());
     QVERIFY(rig->Start());
-    shots = std::make_unique<QTemporaryDir>();
-    QVERIFY(shots->isValid());
-    // MATRIVO_KEEP_SHOTS keeps the screenshots for a person to look at.
-    if (qEnvironmentVariableIsSet("MATRIVO_KEEP_SHOTS")) {
-      shots->setAutoRemove(false);
-      qInfo("screenshots in %s", qPrintable(shots->path()));
-    }
   }
 
   void cleanup() {
     rig.reset();
-    shots.reset();
   }
 
   void luWithPivotingShowsLUAndTheMap() {
@@ -141,11 +133,11 @@ class TestFactors : public QObject {
     QCOMPARE(Cell(FrameId::Permutation, 3, 2), QStringLiteral("1"));
     QCOMPARE(Cell(FrameId::Permutation, 1, 1), QStringLiteral("0"));
 
-    Shot(GridWindow(FrameId::L), "frmLfactor.png");
-    Shot(GridWindow(FrameId::U), "frmUfactor.png");
-    Shot(GridWindow(FrameId::Permutation), "frmPermutation.png");
-    Shot(GridWindow(FrameId::Exchanges), "frmExchanges.png");
-    Shot(&rig->screen.mainWindow(), "frmMXB_lu.png");
+    Shot(GridWindow(FrameId::L), "frmLfactor");
+    Shot(GridWindow(FrameId::U), "frmUfactor");
+    Shot(GridWindow(FrameId::Permutation), "frmPermutation");
+    Shot(GridWindow(FrameId::Exchanges), "frmExchanges");
+    Shot(&rig->screen.mainWindow(), "frmMXB_lu");
   }
 
   void luWithoutPivotingRefusesAZeroPivot() {
@@ -181,7 +173,7 @@ class TestFactors : public QObject {
     QCOMPARE(Cell(FrameId::R, 1, 2), QStringLiteral("4"));
     QCOMPARE(Cell(FrameId::R, 2, 1), QStringLiteral("0"));
     QCOMPARE(Label("lblRowsRfactor"), QStringLiteral("2"));
-    Shot(GridWindow(FrameId::Q), "frmQfactor.png");
+    Shot(GridWindow(FrameId::Q), "frmQfactor");
   }
 
   void definitenessWritesItsBlockToTheResultsWindow() {
@@ -209,8 +201,8 @@ class TestFactors : public QObject {
              QStringLiteral("1.5") + QString(27, QLatin1Char(' ')) + QStringLiteral("-3"));
     QCOMPARE(lines->index(4, 0).data().toString(),
              QString::fromStdString(std::string(mxb::RulerLine())));
-    Shot(results, "frmResults.png");
-    Shot(&rig->screen.mainWindow(), "frmMXB_definiteness.png");
+    Shot(results, "frmResults");
+    Shot(&rig->screen.mainWindow(), "frmMXB_definiteness");
   }
 
   void definitenessRefusesAnUnsymmetricMatrix() {

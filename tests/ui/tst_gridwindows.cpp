@@ -1,15 +1,19 @@
 // The grid windows as a person meets them: clicks and keys on the real widgets.
 #include <QHeaderView>
+#include <QScreen>
 #include <QScrollBar>
+#include <QToolTip>
 #include <QWindow>
 #include <QtTest>
 #include <memory>
 
 #include "core/Populate.h"
 #include "support/FakeDesktop.h"
+#include "support/Screenshots.h"
 #include "support/Eigen.h"
 #include "ui/GridWindowForm.h"
 #include "ui/GridWindowSet.h"
+#include "ui/WindowPlacement.h"
 
 // The window system's way of closing a window (the close box, the window menu). Qt
 // keeps it out of its public headers; it is declared here as the library exports it.
@@ -85,6 +89,29 @@ class GridWindowsTest : public QObject {
   }
 
   int Pixels(QWidget* w, std::int32_t twips) { return qRound(twips * w->logicalDpiX() / 1440.0); }
+
+  // The colour a picture of the window shows in cell (r, c), near its left edge where
+  // no right-aligned number is drawn.
+  QColor CellColour(GridWindowForm* form, const QImage& shot, std::int32_t r, std::int32_t c) {
+    const QRect cell = CellRect(form, r, c);
+    return shot.pixelColor(form->grid()->viewport()->mapTo(form, QPoint(cell.left() + 3, cell.center().y())));
+  }
+  QColor HeaderColour(GridWindowForm* form, const QImage& shot, int section) {
+    QHeaderView* header = form->grid()->horizontalHeader();
+    const QPoint at(header->sectionViewportPosition(section) + 3, header->height() / 2);
+    return shot.pixelColor(header->viewport()->mapTo(form, at));
+  }
+  // Whether anything darker than the cell's background is drawn inside it: its text.
+  bool InkIn(GridWindowForm* form, const QImage& shot, const QRect& cell) {
+    const QRect inside = cell.adjusted(1, 1, -2, -2);
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+      for (int x = inside.left(); x <= inside.right(); ++x) {
+        const QPoint p = form->grid()->viewport()->mapTo(form, QPoint(x, y));
+        if (shot.pixelColor(p).lightness() < 96) return true;
+      }
+    }
+    return false;
+  }
 
  private slots:
   void init() {
@@ -165,6 +192,78 @@ class GridWindowsTest : public QObject {
     QVERIFY(form->editor()->hasFocus());
     QVERIFY(!form->editor()->hasSelectedText());
     QCOMPARE(form->editor()->cursorPosition(), 1);
+  }
+
+  // A keystroke changes one data cell: the column widths and the header texts stay as
+  // they are, so the widgets do not walk the columns of a wide grid again. Toggle Width
+  // does change every width, and they follow.
+  void aKeystrokeLeavesColumnWidthsAndHeadersAlone() {
+    constexpr std::int32_t kCols = 5000;
+    GridWindowForm* form = ShowMatrix(FrameId::A, 1, kCols);
+    QVERIFY(form != nullptr);
+    Click(form, 1, 1);
+    QVERIFY(form->editor()->isVisible());
+    QHeaderView* header = form->grid()->horizontalHeader();
+    QSignalSpy resized(header, &QHeaderView::sectionResized);
+    QSignalSpy headerTexts(form->grid()->model(), &QAbstractItemModel::headerDataChanged);
+
+    QTest::keyClick(form->editor(), '7');
+    QTest::keyClick(form->editor(), Qt::Key_Right);
+    QTest::keyClick(form->editor(), '8');
+
+    QCOMPARE(core().wb.A()(1, 1), 17.0);
+    QCOMPARE(core().wb.A()(1, 2), 8.0);  // the arrow opened the editor with its text selected
+    QCOMPARE(Shown(form, 1, 2), QStringLiteral("8"));
+    QCOMPARE(resized.count(), 0);
+    QCOMPARE(headerTexts.count(), 0);
+
+    QTest::mouseClick(form->toggleWidth(), Qt::LeftButton);
+    const int wide = Pixels(form, core().wb.WideColumnWidth);
+    QCOMPARE(header->sectionSize(0), wide);
+    QCOMPARE(header->sectionSize(kCols - 1), wide);
+    QCOMPARE(header->length(), kCols * wide);
+  }
+
+  // Switched to wide, the window grows until its columns fit, and no further than
+  // the screen.
+  void aWindowSwitchedToWideGrowsToItsColumnsUpToTheScreen() {
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    struct Case {
+      FrameId f;
+      std::int32_t cols;
+    };
+    for (const Case& k : {Case{FrameId::A, 2}, Case{FrameId::Product, 40}}) {
+      GridWindowForm* form = ShowMatrix(k.f, 2, k.cols);
+      QVERIFY(form != nullptr);
+      const int before = form->width();
+      QTest::mouseClick(form->toggleWidth(), Qt::LeftButton);
+      QCoreApplication::processEvents();  // the view lays out its new widths
+      QVERIFY(form->width() > before);
+      QVERIFY(screen.contains(form->frameGeometry()));
+      const bool fitsTheScreen = form->grid()->horizontalHeader()->length() < screen.width() / 2;
+      if (fitsTheScreen) {
+        QCOMPARE(form->grid()->horizontalScrollBar()->maximum(), 0);  // every column shows
+      } else {
+        QCOMPARE(form->frameGeometry().width(), screen.width());
+      }
+    }
+  }
+
+  void windowsOpenBesideTheirPartnerWhereTheScreenAllows_data() {
+    QTest::addColumn<QRect>("screen");
+    QTest::addColumn<QRect>("partner");
+    QTest::addColumn<QPoint>("place");
+    const QRect wide(0, 0, 1920, 1040);
+    QTest::newRow("right of it") << wide << QRect(1000, 0, 400, 300) << QPoint(1408, 0);
+    QTest::newRow("left of it") << wide << QRect(1500, 100, 400, 300) << QPoint(1092, 100);
+    QTest::newRow("below it") << QRect(0, 0, 800, 600) << QRect(40, 40, 400, 200) << QPoint(40, 248);
+    QTest::newRow("no room: fanned out") << QRect(0, 0, 500, 400) << QRect(40, 40, 400, 300) << QPoint(64, 64);
+  }
+  void windowsOpenBesideTheirPartnerWhereTheScreenAllows() {
+    QFETCH(QRect, screen);
+    QFETCH(QRect, partner);
+    QFETCH(QPoint, place);
+    QCOMPARE(FirstPlace(screen, std::nullopt, partner, QSize(400, 300), 1), place);
   }
 
   void aMinusSignThenTwo() {
@@ -312,30 +411,46 @@ class GridWindowsTest : public QObject {
     QCOMPARE(form->grid()->corner()->text(), QStringLiteral("Eigenvalues ="));
   }
 
-  void lookAtTheWindows() {
+  // What the person sees: the cells, the headers and the editor or box in their
+  // colours, the numbers in them.
+  void theWindowsShowTheirCellsInTheirColours() {
+    const QColor editable = ToQColor(kEditableCellBack), display = ToQColor(kDisplayCellBack),
+                 editor = ToQColor(kEditorBack), box = ToQColor(kCellBoxBack),
+                 fixed = QToolTip::palette().color(QPalette::Inactive, QPalette::ToolTipBase);
+
     GridWindowForm* a = ShowMatrix(FrameId::A, 4, 5);
     QVERIFY(a != nullptr);
-    core().wb.A()(2, 3) = 1.0 / 3.0;
-    core().wb.A()(3, 4) = 1.234567e8;
+    core().wb.A()(2, 2) = 1.0 / 3.0;
+    core().wb.A()(3, 2) = 1.234567e8;
     FillGrid(core(), FrameId::A);
     set_->Sync();
-    Click(a, 2, 4);
+    Click(a, 2, 1);
     TypeOver(a, "-7.5e");
-    QVERIFY(a->grab().save(QStringLiteral("/tmp/frmA.png")));
+    QImage shot = a->grab().toImage();
+    QCOMPARE(CellColour(a, shot, 1, 1), editable);
+    QCOMPARE(HeaderColour(a, shot, 1), fixed);
+    QVERIFY(InkIn(a, shot, CellRect(a, 3, 2)));  // "1.234567E+08" is drawn
+    const QRect e = a->editor()->geometry();
+    QCOMPARE(shot.pixelColor(a->grid()->viewport()->mapTo(a, QPoint(e.right() - 3, e.center().y()))), editor);
+    test::KeepScreenshot(*a, QStringLiteral("frmA"));
 
-    EigenResult& e = test::EmptyEigenResult(core().wb, 3, 3);
+    EigenResult& ev = test::EmptyEigenResult(core().wb, 3, 3);
     for (std::int32_t k = 1; k <= 3; ++k) {
-      e.eigenvalues(k, 1) = 4.0 / k;
-      e.positions(k, 1) = 4 - k;
-      for (std::int32_t i = 1; i <= 3; ++i) e.eigenvectors(i, k) = (i == k ? 0.8 : -0.6) / i;
+      ev.eigenvalues(k, 1) = 4.0 / k;
+      ev.positions(k, 1) = 4 - k;
+      for (std::int32_t i = 1; i <= 3; ++i) ev.eigenvectors(i, k) = (i == k ? 0.8 : -0.6) / i;
     }
-    e.statuses(2, 1) = 1;
+    ev.statuses(2, 1) = 1;
     ShapeSlotGrid(core(), FrameId::Eigenvectors);
     FillGrid(core(), FrameId::Eigenvectors);
     GridWindowForm* v = Show(FrameId::Eigenvectors);
     QVERIFY(v != nullptr);
     Click(v, 3, 1);
-    QVERIFY(v->grab().save(QStringLiteral("/tmp/frmEigenvectors.png")));
+    shot = v->grab().toImage();
+    QCOMPARE(CellColour(v, shot, 1, 1), fixed);  // the row of positions
+    QCOMPARE(CellColour(v, shot, 2, 3), display);
+    QCOMPARE(CellColour(v, shot, 3, 1), box);
+    test::KeepScreenshot(*v, QStringLiteral("frmEigenvectors"));
 
     core().wb.slot(FrameId::Solution).data = Matrix(3, 1);
     core().wb.slot(FrameId::Solution).data(2, 1) = -0.125;
@@ -343,18 +458,32 @@ class GridWindowsTest : public QObject {
     FillGrid(core(), FrameId::Solution);
     GridWindowForm* s = Show(FrameId::Solution);
     QVERIFY(s != nullptr);
-    QVERIFY(s->grab().save(QStringLiteral("/tmp/frmSolution.png")));
+    shot = s->grab().toImage();
+    QCOMPARE(CellColour(s, shot, 1, 1), display);
+    QVERIFY(InkIn(s, shot, CellRect(s, 1, 1)));  // "-.125"
+    test::KeepScreenshot(*s, QStringLiteral("frmSolution"));
   }
 
+  // Scrolled to its far corner, in either width, the grid still draws its cells: the
+  // last one is on the screen with its colour and its number.
   void aMillionCellsShowAndScroll() {
     GridWindowForm* form = ShowMatrix(FrameId::Product, 1000, 1000);
     QVERIFY(form != nullptr);
-    form->grid()->verticalScrollBar()->setValue(form->grid()->verticalScrollBar()->maximum());
-    form->grid()->horizontalScrollBar()->setValue(form->grid()->horizontalScrollBar()->maximum());
-    QVERIFY(form->grab().save(QStringLiteral("/tmp/frmProduct.png")));
-    QTest::mouseClick(form->toggleWidth(), Qt::LeftButton);
-    form->grab();
-    QCOMPARE(Shown(form, 1000, 1000), QStringLiteral("1000000"));
+    for (int pass = 0; pass < 2; ++pass) {
+      if (pass == 1) {
+        QTest::mouseClick(form->toggleWidth(), Qt::LeftButton);
+        QCoreApplication::processEvents();  // the view lays out its new widths
+      }
+      form->grid()->verticalScrollBar()->setValue(form->grid()->verticalScrollBar()->maximum());
+      form->grid()->horizontalScrollBar()->setValue(form->grid()->horizontalScrollBar()->maximum());
+      const QRect last = CellRect(form, 1000, 1000);
+      QVERIFY(form->grid()->viewport()->rect().contains(last));
+      const QImage shot = form->grab().toImage();
+      QCOMPARE(CellColour(form, shot, 1000, 1000), ToQColor(kDisplayCellBack));
+      QVERIFY(InkIn(form, shot, last));
+      QCOMPARE(Shown(form, 1000, 1000), QStringLiteral("1000000"));
+    }
+    test::KeepScreenshot(*form, QStringLiteral("frmProduct"));
   }
 };
 

@@ -1,3 +1,4 @@
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -20,6 +21,7 @@
 #include "core/Core.h"
 #include "core/MainWindowControls.h"
 #include "support/FakeDesktop.h"
+#include "support/Screenshots.h"
 #include "support/StartStates.h"
 #include "ui/MainWindow.h"
 
@@ -31,8 +33,6 @@ namespace {
 QString Q(std::string_view s) {
   return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
 }
-
-void SaveShot(QWidget& w, const char* path) { QVERIFY(w.grab().save(QString::fromLatin1(path))); }
 
 // The colour in the middle of a widget's left edge, inside its border, where no
 // caption is drawn.
@@ -218,7 +218,7 @@ class TestMainWindow : public QObject {
     QVERIFY(W("cmdExchangeAandB")->x() > frame(0)->geometry().right());
     QVERIFY(W("cmdExchangeAandB")->geometry().right() < frame(1)->x());
     QVERIFY(W("fraEigenControls")->x() > frame(1)->geometry().right());
-    SaveShot(*window, "/tmp/mxb_main_all_frames.png");
+    mxb::test::KeepScreenshot(*window, QStringLiteral("main_all_frames"));
   }
 
   void assistiveTechnologyFindsEveryControlByItsCaption() {
@@ -285,6 +285,32 @@ class TestMainWindow : public QObject {
     QCOMPARE(core->main["txtScalar"].text, std::string("23"));
   }
 
+  // Assistive tools and test drivers set a box's text through the accessibility
+  // interface, which types nothing: core follows the box all the same, and Create
+  // reads the new counts.
+  void aCountSetThroughAccessibilityIsWhatCreateReads() {
+    QAccessibleInterface* rows = QAccessible::queryAccessibleInterface(W("txtRowsA"));
+    QVERIFY(rows != nullptr && rows->editableTextInterface() != nullptr && rows->textInterface() != nullptr);
+    rows->editableTextInterface()->replaceText(0, rows->textInterface()->characterCount(), QStringLiteral("5"));
+    QAccessibleInterface* cols = QAccessible::queryAccessibleInterface(W("txtColsA"));
+    QVERIFY(cols != nullptr);
+    cols->setText(QAccessible::Value, QStringLiteral("4"));
+    QCOMPARE(W<QLineEdit>("txtRowsA")->text(), QStringLiteral("5"));
+    QCOMPARE(core->main["txtRowsA"].text, std::string("5"));
+    QCOMPARE(core->main["txtColsA"].text, std::string("4"));
+
+    Click("cmdCreateA");
+    QCOMPARE(core->wb.A().rows(), 5);
+    QCOMPARE(core->wb.A().cols(), 4);
+
+    // The box of a count whose change has a handler: the handler runs once per change.
+    QAccessibleInterface* equations = QAccessible::queryAccessibleInterface(W("txtEquations"));
+    QVERIFY(equations != nullptr);
+    equations->setText(QAccessible::Value, QStringLiteral("3"));
+    QCOMPARE(core->main["txtEquations"].text, std::string("3"));
+    QCOMPARE(W<QLineEdit>("txtEquations")->text(), QStringLiteral("3"));
+  }
+
   void aTaskButtonReachesTheDispatcher() {
     Click("cmdTask(3)");
     QCOMPARE(desktop->messages.size(), std::size_t{1});
@@ -332,7 +358,7 @@ class TestMainWindow : public QObject {
     QVERIFY(W("cmdShow(0)")->isEnabled());
     QVERIFY(!W("cmdCreateA")->isEnabled());
     QVERIFY(!W("txtRowsA")->isEnabled());
-    SaveShot(*window, "/tmp/mxb_main_after_create_a.png");
+    mxb::test::KeepScreenshot(*window, QStringLiteral("main_after_create_a"));
 
     mxb::GridWindow* a = core->grids.Find(mxb::FrameId::A);
     QVERIFY(a != nullptr);
@@ -412,7 +438,7 @@ class TestMainWindow : public QObject {
     const QFont font = W("cmdTask(5)")->font();
     QCOMPARE(font.pointSizeF(), 8.25);
     QVERIFY(font.bold());
-    SaveShot(*window, "/tmp/mxb_main_start.png");
+    mxb::test::KeepScreenshot(*window, QStringLiteral("main_start"));
   }
 };
 

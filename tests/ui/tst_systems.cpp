@@ -11,6 +11,7 @@
 #include "core/ResultsLog.h"
 #include "support/Matrices.h"
 #include "support/ScreenRig.h"
+#include "support/Screenshots.h"
 
 using mxb::FrameId;
 
@@ -18,7 +19,7 @@ using mxb::FrameId;
 // the counts, create, type the system into frmSystem's grid, solve, and read the
 // solution in frmSolution and the reports in the Results window.
 //
-// With MXB_SCREENSHOTS naming a folder, the windows are saved there as pictures.
+// With MATRIVO_SCREENSHOTS set, the windows are kept as pictures (support/Screenshots.h).
 class TestSystems : public QObject {
   Q_OBJECT
 
@@ -88,11 +89,9 @@ class TestSystems : public QObject {
     return lines;
   }
 
+  // A picture for a person to look at, kept only when asked for.
   void Shoot(QWidget* w, const char* name) {
-    const QByteArray folder = qgetenv("MXB_SCREENSHOTS");
-    if (folder.isEmpty() || w == nullptr) return;
-    QVERIFY(w->grab().save(QString::fromLocal8Bit(folder) + QLatin1Char('/') +
-                           QLatin1String(name) + QStringLiteral(".png")));
+    if (w != nullptr) mxb::test::KeepScreenshot(*w, QString::fromLatin1(name));
   }
 
   void ExpectNoMessage() {

@@ -2,11 +2,13 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
+#include <QScreen>
 #include <QTest>
 #include <memory>
 
 #include "core/Populate.h"
 #include "support/ScreenRig.h"
+#include "support/Screenshots.h"
 
 using mxb::FrameId;
 
@@ -62,13 +64,13 @@ class TestWorkbench : public QObject {
     }
     QCOMPARE(rig->core.wb.A()(2, 3), -1.0);
     QCOMPARE(rig->core.wb.A()(3, 3), 2.0);
-    a->grab().save(QStringLiteral("/tmp/e2e_frmA.png"));
+    mxb::test::KeepScreenshot(*a, QStringLiteral("workbench_frmA"));
 
     Click("cmdTask(3)");
     QVERIFY2(rig->desktop.messages.empty(), rig->desktop.lastText().c_str());
     QCOMPARE(Control<QLabel>("lblDeterminantOfA")->text(), QStringLiteral(" 4"));
     QVERIFY2(!editor->isVisible(), "a task hides the editor");
-    rig->screen.mainWindow().grab().save(QStringLiteral("/tmp/e2e_main.png"));
+    mxb::test::KeepScreenshot(rig->screen.mainWindow(), QStringLiteral("workbench_main"));
 
     // A into B; then both exist and can be exchanged.
     QVERIFY(!Control("cmdExchangeAandB")->isEnabled());
@@ -86,6 +88,29 @@ class TestWorkbench : public QObject {
     QCOMPARE(Control<QLineEdit>("txtRowsA")->text(), QStringLiteral("2"));
     QVERIFY(Control("txtRowsA")->isEnabled());
     QVERIFY(Control("cmdCreateA")->isEnabled());
+  }
+
+  // B's window never opens over A's: both can be typed into without moving either.
+  void theWindowsOfAAndBOpenWithoutCoveringEachOther() {
+    TypeInto("txtRowsA", "3");
+    TypeInto("txtColsA", "3");
+    Click("cmdCreateA");
+    // The person comes back to the main window, which A's window has just left.
+    rig->screen.mainWindow().activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&rig->screen.mainWindow()));
+    TypeInto("txtRowsB", "3");
+    TypeInto("txtColsB", "3");
+    Click("cmdCreateB");
+    QWidget* a = GridWindow(FrameId::A);
+    QWidget* b = GridWindow(FrameId::B);
+    QVERIFY(a != nullptr && b != nullptr);
+    QTRY_VERIFY(a->isVisible() && b->isVisible());
+    QVERIFY2(!a->frameGeometry().intersects(b->frameGeometry()),
+             qPrintable(QStringLiteral("A at %1,%2 %3x%4, B at %5,%6")
+                            .arg(a->x()).arg(a->y()).arg(a->width()).arg(a->height()).arg(b->x()).arg(b->y())));
+    const QRect screen = a->screen()->availableGeometry();
+    QVERIFY(screen.contains(a->frameGeometry()));
+    QVERIFY(screen.contains(b->frameGeometry()));
   }
 
   void aTaskWithoutItsOperandsSaysWhatIsMissing() {

@@ -1,0 +1,119 @@
+// Eigen(A) as the person runs it: the default parameters of the four fields, on
+// symmetric random matrices of order 20 to 300, everything from reading the fields to
+// the published grids and Results-log block. The Householder reduction forms P and
+// multiplies dense matrices once per column, so the time grows as n^4; the figures
+// and their growth are in docs/PERFORMANCE.md.
+#include <benchmark/benchmark.h>
+
+#include <random>
+
+#include "core/Core.h"
+#include "core/Populate.h"
+#include "core/ResultsLog.h"
+#include "core/tasks/Eigen.h"
+#include "numeric/Eigen.h"
+
+namespace {
+
+using namespace mxb;
+
+// The run asks nothing; it only beeps and seeds from the clock.
+class SilentDesktop : public Desktop {
+ public:
+  Answer ShowMessage(const MessageRequest&) override { return Answer::Ok; }
+  std::string ChooseFileToOpen() override { return {}; }
+  std::string ChooseFileToSave() override { return {}; }
+  void Beep() override {}
+  void RaiseMainWindow() override {}
+  void ProcessPendingEvents() override {}
+  std::uint32_t ClockSeed() override { return 1; }
+  bool RunLongTask(std::string_view, const std::function<void()>& work) override {
+    work();
+    return true;
+  }
+  std::string ClipboardText() override { return {}; }
+  void SetClipboardText(std::string_view) override {}
+  std::string ReadDecimalSeparator() override { return "."; }
+  void WriteDecimalSeparator(std::string_view) override {}
+
+  std::string ProgramFolder() override { return {}; }
+  std::string EnvironmentVariable(const std::string&) override { return {}; }
+  void ShowHelpContents(const std::string&) override {}
+  void ShowAboutWindow(const std::vector<std::string>&) override {}
+  bool RunToolIfPresent(const std::string&, const std::vector<std::string>&) override {
+    return false;
+  }
+};
+
+// Symmetric, entries uniform on [-1, 1), the same for every run of the benchmark.
+Matrix SymmetricRandom(std::int32_t n) {
+  std::mt19937_64 random(20261218);
+  std::uniform_real_distribution<double> value(-1.0, 1.0);
+  Matrix a(n, n);
+  for (std::int32_t i = 1; i <= n; ++i) {
+    for (std::int32_t j = i; j <= n; ++j) {
+      a(i, j) = value(random);
+      a(j, i) = a(i, j);
+    }
+  }
+  return a;
+}
+
+void BM_ComputeEigen(benchmark::State& state) {
+  const auto n = static_cast<std::int32_t>(state.range(0));
+  SilentDesktop desktop;
+  Core core(desktop);
+  ComputeColumnWidths(core.wb, 1275);
+  core.wb.slot(FrameId::A).data = SymmetricRandom(n);
+  core.wb.setExists(FrameId::A, true);
+  for (auto _ : state) {
+    ComputeEigen(core);
+    state.PauseTiming();
+    ClearLog(core);  // the log would otherwise grow by a block per iteration
+    state.ResumeTiming();
+  }
+  state.counters["found"] = core.wb.eigen.foundCount;
+  state.counters["converged"] = core.wb.eigen.convergedCount;
+}
+BENCHMARK(BM_ComputeEigen)
+    ->ArgName("n")
+    ->Arg(20)
+    ->Arg(50)
+    ->Arg(100)
+    ->Arg(200)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ComputeEigen)->ArgName("n")->Arg(300)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The two phases on their own, to see where the time goes.
+void BM_ReduceToHessenberg(benchmark::State& state) {
+  const Matrix a = SymmetricRandom(static_cast<std::int32_t>(state.range(0)));
+  for (auto _ : state) benchmark::DoNotOptimize(ReduceToHessenberg(a));
+}
+BENCHMARK(BM_ReduceToHessenberg)
+    ->ArgName("n")
+    ->Arg(20)
+    ->Arg(50)
+    ->Arg(100)
+    ->Arg(200)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReduceToHessenberg)
+    ->ArgName("n")
+    ->Arg(300)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+void BM_FindEigenvalues(benchmark::State& state) {
+  const Matrix a = SymmetricRandom(static_cast<std::int32_t>(state.range(0)));
+  for (auto _ : state) benchmark::DoNotOptimize(FindEigenvalues(a, 0.0005, 100, 0.1));
+}
+BENCHMARK(BM_FindEigenvalues)
+    ->ArgName("n")
+    ->Arg(20)
+    ->Arg(50)
+    ->Arg(100)
+    ->Arg(200)
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,316 @@
+#include "core/tasks/Eigen.h"
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/NumberText.h"
+#include "core/Populate.h"
+#include "core/ResultsLog.h"
+#include "core/TaskRun.h"
+#include "numeric/FloatingPointFaults.h"
+#include "numeric/Progress.h"
+
+namespace mxb {
+
+namespace {
+
+// The lines with which a run ends when it finds nothing, whatever the reason.
+constexpr const char* kNothingFound[] = {
+    "NO EIGENVALUES FOUND.  THE REASON MAY BE ONE OF:",
+    "",
+    " - MATRIX HAS NO REAL EIGENVALUES",
+    " - SPECIFIED ERROR TOO SMALL",
+    " - SPECIFIED MAXIMUM # OF CYCLES TOO FEW",
+    " - ALGORITHM BREAKDOWN: SOME MATRICES DON'T YIELD TO THE",
+    "   PROCESS IN THEIR ORIGINAL FORM.  THIS GENERALLY MAY",
+    "   BE REMEDIED BY INTRODUCING AN ARBITRARY SHIFT.",
+};
+
+constexpr std::string_view kTenBlanks = "          ";
+
+void Refuse(Core& core, const char* label, const std::string& why) {
+  std::string text = "\"";
+  text += core.main[label].text;
+  text += "\" ";
+  text += why;
+  text += " Eigen(A) was not run.";
+  ShowOkMessage(core.desktop, text, MessageIcon::Critical);
+}
+
+// The four fields as a run reads them, in the order txtError, txtMaxcy, txtErs,
+// txtPert. Zero, negative and unreadable texts (which read as 0) go into the run as
+// they are; only a value the run cannot hold is refused, naming its field.
+std::optional<EigenParameters> ReadEigenParameters(Core& core) {
+  auto read = [&](const char* field, const char* label) -> std::optional<double> {
+    const std::string& text = core.main[field].text;
+    std::optional<double> value = LeadingNumber(text);
+    if (!value) Refuse(core, label, "holds a number too large to compute with: \"" + text + "\".");
+    return value;
+  };
+
+  EigenParameters p;
+  const std::optional<double> error = read("txtError", "lblError");
+  if (!error) return std::nullopt;
+  p.errorBound = *error / 2.0;
+
+  // Halves go to the even neighbour (the default rounding mode). A text beyond the
+  // double range is as far outside the 32-bit range as one can be.
+  const std::optional<double> cycles = LeadingNumber(core.main["txtMaxcy"].text);
+  const double limit = cycles ? std::nearbyint(*cycles) : std::numeric_limits<double>::infinity();
+  constexpr double kLow = std::numeric_limits<std::int32_t>::min();
+  constexpr double kHigh = std::numeric_limits<std::int32_t>::max();
+  if (!(limit >= kLow && limit <= kHigh)) {
+    Refuse(core, "lblMaxcy",
+           "must lie between " + IntegerText(std::numeric_limits<std::int32_t>::min()) + " and " +
+               IntegerText(std::numeric_limits<std::int32_t>::max()) + "; \"" +
+               core.main["txtMaxcy"].text + "\" is outside that range.");
+    return std::nullopt;
+  }
+  p.cycleLimit = static_cast<std::int32_t>(limit);
+
+  const std::optional<double> criterion = read("txtErs", "lblErs");
+  if (!criterion) return std::nullopt;
+  p.shiftCriterion = *criterion;
+
+  const std::optional<double> shift = read("txtPert", "lblPert");
+  if (!shift) return std::nullopt;
+  p.additionalShift = *shift;
+  return p;
+}
+
+std::string EigenvalueLine(const EigenResult& e, std::int32_t k) {
+  return "EVL(" + WideText(e.positions(k, 1)) + ")=" + WideText(e.eigenvalues(k, 1));
+}
+
+// The Results-log block of the run that left e, ruler line included.
+std::vector<std::string> LogBlock(const EigenResult& e, std::int32_t cycleLimit) {
+  std::vector<std::string> lines;
+  if (e.foundCount == 0) {
+    for (const char* line : kNothingFound) lines.emplace_back(line);
+    lines.emplace_back(RulerLine());
+    return lines;
+  }
+
+  lines.emplace_back("REAL EIGENVALUES FOUND:");
+  for (std::int32_t k = 1; k <= e.foundCount; ++k) lines.push_back(EigenvalueLine(e, k));
+  lines.emplace_back("");
+
+  lines.emplace_back("UNIT EIGENVECTORS:");
+  for (std::int32_t k = 1; k <= e.foundCount; ++k) {
+    const double status = e.statuses(k, 1);
+    if (status == static_cast<double>(VectorStatus::Singular)) {
+      lines.emplace_back("");
+      lines.push_back(EigenvalueLine(e, k) + "  YIELDS SINGULAR MATRIX.");
+      continue;
+    }
+    lines.push_back(EigenvalueLine(e, k));
+    if (status == static_cast<double>(VectorStatus::Converged)) {
+      const std::string position = WideText(e.positions(k, 1));
+      for (std::int32_t i = 1; i <= e.order; ++i) {
+        std::string line(kTenBlanks);
+        line += "EVC(" + IntegerText(i) + "," + position + ")=" + WideText(e.eigenvectors(i, k));
+        lines.push_back(std::move(line));
+      }
+    } else {
+      lines.push_back("***NO CONVERGENCE IN" + IntegerText(cycleLimit) + " & CYCLES***");
+    }
+  }
+  lines.emplace_back(RulerLine());
+  return lines;
+}
+
+// Every sound the run makes: one beep per eigenvalue whose shifted matrix could be
+// factored.
+int BeepsOf(const EigenvectorSearch& vectors) {
+  int beeps = 0;
+  for (std::int32_t k = 1; k <= vectors.statuses.rows(); ++k) {
+    if (vectors.statuses(k, 1) != static_cast<double>(VectorStatus::Singular)) ++beeps;
+  }
+  return beeps;
+}
+
+// The grid of eigen slot f for Workbench::eigen as it is now, shaped and filled in a
+// grid of its own; the window's grid stays as it was. Creates the window, hidden,
+// when it does not exist; `created` tells the caller so it can undo that.
+GridState BuildGridAside(Core& core, FrameId f, bool& created) {
+  created = core.grids.Find(f) == nullptr;
+  GridWindow& w = core.grids.Get(f);
+  GridState previous = std::move(w.grid);
+  try {
+    w.grid = GridWindow::DesignedGrid(f);
+    w.grid.currentRow = previous.currentRow;
+    w.grid.currentCol = previous.currentCol;
+    // The widgets repaint when the revision moves; a fresh grid must not repeat one.
+    w.grid.revision = previous.revision + 1;
+    ShapeSlotGrid(core, f);
+    FillGrid(core, f);
+  } catch (...) {
+    w.grid = std::move(previous);
+    throw;
+  }
+  return std::exchange(w.grid, std::move(previous));
+}
+
+// Publishes a computed run: everything that allocates is prepared first (the new
+// result, both grids, the log block and room for it), so running out of memory leaves
+// the workbench as it was; then the result, the frames, the windows and the log
+// change together.
+void Publish(Core& core, const EigenParameters& parameters, EigenvalueSearch values,
+             std::optional<EigenvectorSearch> vectors) {
+  Workbench& wb = core.wb;
+  const int beeps = vectors ? BeepsOf(*vectors) : 0;
+
+  // A run that finds nothing replaces the eigenvalue lists only; the vector fields
+  // of an earlier run stay with their frames.
+  EigenResult next;
+  next.order = values.order;
+  next.foundCount = values.foundCount;
+  next.eigenvalues = std::move(values.eigenvalues);
+  next.positions = std::move(values.positions);
+  if (vectors) {
+    next.eigenvectors = std::move(vectors->vectors);
+    next.statuses = std::move(vectors->statuses);
+    next.convergedCount = vectors->convergedCount;
+  } else {
+    next.eigenvectors = wb.eigen.eigenvectors;
+    next.statuses = wb.eigen.statuses;
+    next.convergedCount = wb.eigen.convergedCount;
+  }
+  const bool showValues = next.foundCount >= 1;
+  const bool showVectors = vectors && next.convergedCount >= 1;
+
+  EigenResult previous = std::exchange(wb.eigen, std::move(next));
+  GridState valueGrid;
+  GridState vectorGrid;
+  std::vector<std::string> block;
+  bool valueWindowCreated = false;
+  bool vectorWindowCreated = false;
+  try {
+    if (showValues) valueGrid = BuildGridAside(core, FrameId::Eigenvalues, valueWindowCreated);
+    if (showVectors) vectorGrid = BuildGridAside(core, FrameId::Eigenvectors, vectorWindowCreated);
+    block = LogBlock(wb.eigen, parameters.cycleLimit);
+    core.results.lines.reserve(core.results.lines.size() + block.size());
+  } catch (...) {
+    wb.eigen = std::move(previous);
+    if (valueWindowCreated) core.grids.Destroy(FrameId::Eigenvalues);
+    if (vectorWindowCreated) core.grids.Destroy(FrameId::Eigenvectors);
+    throw;
+  }
+
+  EnableShowResults(core);
+  ShowResults(core);
+  wb.eigenParameters = parameters;
+  wb.workRows = wb.eigen.order;
+  wb.workCols = wb.eigen.order;
+
+  if (showValues) {
+    GridWindow& w = core.grids.Get(FrameId::Eigenvalues);
+    w.HideEditor();
+    w.grid = std::move(valueGrid);
+    core.main[Info(FrameId::Eigenvalues).rowsDisplay].text = IntegerText(wb.eigen.foundCount);
+    SetUpEigenvalueFrame(core);
+    core.grids.Show(FrameId::Eigenvalues);
+  }
+  if (showVectors) {
+    GridWindow& w = core.grids.Get(FrameId::Eigenvectors);
+    w.HideEditor();
+    w.grid = std::move(vectorGrid);
+    // The column display counts the converged vectors, while the grid has a
+    // column for every eigenvalue found.
+    core.main[Info(FrameId::Eigenvectors).rowsDisplay].text = IntegerText(wb.eigen.order);
+    core.main[Info(FrameId::Eigenvectors).colsDisplay].text = IntegerText(wb.eigen.convergedCount);
+    SetUpEigenvectorFrame(core);
+    core.grids.Show(FrameId::Eigenvectors);
+  }
+  // Moved in, not copied: the room is reserved, so the block cannot end half-written.
+  for (std::string& line : block) core.results.lines.push_back(std::move(line));
+  for (int b = 0; b < beeps; ++b) core.desktop.Beep();
+}
+
+// A faulted run: one log line naming the fault, the ruler, and the message box that
+// names the task. Nothing else changes.
+void ReportFault(Core& core, int faults) {
+  EnableShowResults(core);
+  ShowResults(core);
+  std::string line = "EIGEN(A) STOPPED: THE ARITHMETIC MET ";
+  for (char ch : DescribeFaults(faults)) {
+    line += (ch >= 'a' && ch <= 'z') ? static_cast<char>(ch - 'a' + 'A') : ch;
+  }
+  line += ". THE PREVIOUS RESULTS ARE KEPT.";
+  AppendLine(core, line);
+  AppendRulerLine(core);
+  ReportArithmeticFault(core, TaskCaption(Task::Eigen), faults);
+}
+
+}  // namespace
+
+EigenvectorSearch FindEigenvectors(const Matrix& a, const EigenvalueSearch& values,
+                                   const EigenParameters& parameters,
+                                   std::span<const std::uint32_t> seeds) {
+  return InverseIteration(a, values, parameters.errorBound, parameters.cycleLimit,
+                          parameters.additionalShift, seeds);
+}
+
+void ComputeEigen(Core& core) {
+  const std::optional<EigenParameters> parameters = ReadEigenParameters(core);
+  if (!parameters) return;
+
+  // Every start vector is seeded afresh from the clock. The run may find as many
+  // eigenvalues as A has rows, so that many seeds are read now.
+  const Matrix& a = core.wb.A();
+  std::vector<std::uint32_t> seeds;
+  seeds.reserve(static_cast<std::size_t>(a.rows()));
+  for (std::int32_t k = 1; k <= a.rows(); ++k) seeds.push_back(core.desktop.ClockSeed());
+
+  // Both phases are one long computation under one floating-point watch, taken on
+  // the thread that computes; it reads A, the parameters and the seeds, nothing else.
+  struct Computed {
+    EigenvalueSearch values;
+    std::optional<EigenvectorSearch> vectors;
+  };
+  std::optional<Computed> computed;
+  int faults = 0;
+  const bool finished = core.desktop.RunLongTask(TaskCaption(Task::Eigen), [&] {
+    FloatingPointWatch watch;
+    Computed run;
+    {
+      const ProgressPhase phase(0.0, 0.8);
+      run.values = FindEigenvalues(a, parameters->errorBound, parameters->cycleLimit,
+                                   parameters->shiftCriterion);
+    }
+    if (run.values.foundCount >= 1) {
+      const ProgressPhase phase(0.8, 1.0);
+      run.vectors = FindEigenvectors(a, run.values, *parameters, seeds);
+    }
+    computed.emplace(std::move(run));
+    faults = watch.Faults();
+  });
+  // A cancelled run leaves everything as it was; the person knows why.
+  if (!finished) return;
+  if (faults != 0) {
+    ReportFault(core, faults);
+    return;
+  }
+  Publish(core, *parameters, std::move(computed->values), std::move(computed->vectors));
+}
+
+void SetUpEigenvalueFrame(Core& core) {
+  core.grids.Get(FrameId::Eigenvalues);  // created hidden when it does not exist yet
+  ShapeEigenvalueGrid(core);
+  core.main[Indexed("fraFrame", Index(FrameId::Eigenvalues))].visible = true;
+  core.wb.setExists(FrameId::Eigenvalues, true);
+}
+
+void SetUpEigenvectorFrame(Core& core) {
+  core.grids.Get(FrameId::Eigenvectors);
+  ShapeEigenvectorGrid(core);
+  core.main[Indexed("fraFrame", Index(FrameId::Eigenvectors))].visible = true;
+  core.wb.setExists(FrameId::Eigenvectors, true);
+}
+
+}  // namespace mxb
