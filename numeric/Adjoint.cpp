@@ -1,5 +1,7 @@
 #include "numeric/Adjoint.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <utility>
 #include <vector>
@@ -14,14 +16,16 @@ namespace mxb {
 
 namespace {
 
-// Minor (I, J) of a (from 1): a without row I and column J.
-void FillMinor(const Matrix& a, std::int32_t I, std::int32_t J, Matrix& minor) {
+// Minor (I, J) of a (from 1), a without row I and column J, into the row-major
+// (n - 1) by (n - 1) array minor.
+void FillMinor(const Matrix& a, std::int32_t I, std::int32_t J, double* minor) {
   const std::int32_t n = a.rows();
   for (std::int32_t i = 1; i <= n - 1; ++i) {
     const std::int32_t si = i < I ? i : i + 1;
+    const double* from = a.data() + static_cast<std::ptrdiff_t>(si - 1) * n;
     for (std::int32_t j = 1; j <= n - 1; ++j) {
       const std::int32_t sj = j < J ? j : j + 1;
-      minor(i, j) = a(si, sj);
+      *minor++ = from[sj - 1];
     }
   }
 }
@@ -35,36 +39,50 @@ Matrix AdjointByCofactors(const Matrix& a) {
     adj(1, 1) = std::pow(-1.0, 2) * 1.0;
     return adj;
   }
-  // The minors are independent of one another: a row of them at a time is shared
-  // out over the team, each minor eliminated whole by one thread.
+  // The minors are independent of one another: they are handed out one at a time to
+  // a team, each eliminated whole by one thread, and a team takes as many rows of
+  // them as make some tens of milliseconds, so that its start and its wait for the
+  // last thread stay small beside the work.
   const double order = n - 1;
-  const int threads = ThreadsFor(static_cast<double>(n) * order * order * order / 3.0, n);
+  const double perRow = static_cast<double>(n) * order * order * order / 3.0;
+  const int threads = ThreadsFor(perRow * n, static_cast<std::int64_t>(n) * n);
   const std::int64_t total = static_cast<std::int64_t>(n) * n;
-  std::vector<double> d(static_cast<std::size_t>(n) + 1, 0.0);
   Matrix minor(n - 1, n - 1);
-  for (std::int32_t I = 1; I <= n; ++I) {
-    if (threads <= 1) {
+  const auto cofactor = [&](std::int32_t I, std::int32_t J, double d) {
+    // The cofactor of a(I, J) goes to row J, column I.
+    adj(J, I) = std::pow(-1.0, I + J) * d;
+  };
+  if (threads <= 1) {
+    for (std::int32_t I = 1; I <= n; ++I) {
       for (std::int32_t J = 1; J <= n; ++J) {
-        FillMinor(a, I, J, minor);
+        FillMinor(a, I, J, minor.data());
+        double d = 0.0;
         {
           // A minor is a small part of the whole: its own steps are not reported.
           ProgressScope quiet(nullptr);
-          d[static_cast<std::size_t>(J)] = Determinant(minor).value;
+          d = DeterminantInPlace(minor.data(), n - 1).value;
         }
+        cofactor(I, J, d);
         ReportProgress(static_cast<std::int64_t>(I - 1) * n + J, total);
       }
-    } else {
-      RunTeam(threads, [&](int t, int count) {
-        Matrix own(n - 1, n - 1);
-        for (std::int32_t J = 1 + t; J <= n; J += count) {
-          FillMinor(a, I, J, own);
-          d[static_cast<std::size_t>(J)] = Determinant(own).value;
-        }
-      });
-      ReportProgress(static_cast<std::int64_t>(I) * n, total);
     }
-    // The cofactor of a(I, J) goes to row J, column I.
-    for (std::int32_t J = 1; J <= n; ++J) adj(J, I) = std::pow(-1.0, I + J) * d[static_cast<std::size_t>(J)];
+    return adj;
+  }
+  const auto rowsPerTeam = static_cast<std::int32_t>(std::clamp(5e7 / perRow, 1.0, static_cast<double>(n)));
+  std::vector<double> d(static_cast<std::size_t>(rowsPerTeam) * static_cast<std::size_t>(n), 0.0);
+  for (std::int32_t I0 = 1; I0 <= n; I0 += rowsPerTeam) {
+    const std::int32_t rows = std::min(rowsPerTeam, n - I0 + 1);
+    const std::int32_t count = rows * n;
+    std::atomic<std::int32_t> next{0};
+    RunTeam(threads, [&](int, int) {
+      Matrix own(n - 1, n - 1);
+      for (std::int32_t q = next.fetch_add(1); q < count; q = next.fetch_add(1)) {
+        FillMinor(a, I0 + q / n, 1 + q % n, own.data());
+        d[static_cast<std::size_t>(q)] = DeterminantInPlace(own.data(), n - 1).value;
+      }
+    });
+    for (std::int32_t q = 0; q < count; ++q) cofactor(I0 + q / n, 1 + q % n, d[static_cast<std::size_t>(q)]);
+    ReportProgress(static_cast<std::int64_t>(I0 - 1 + rows) * n, total);
   }
   return adj;
 }

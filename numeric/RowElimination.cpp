@@ -16,6 +16,8 @@ namespace {
 constexpr std::int32_t kLeaf = 16;
 // Triangular blocks of at most this many rows are solved row by row.
 constexpr std::int32_t kTriangleLeaf = 32;
+// Matrices of at most this many entries are eliminated without blocks.
+constexpr double kDirectEntries = 64.0 * 64.0;
 
 class Eliminator {
  public:
@@ -28,6 +30,12 @@ class Eliminator {
   }
 
   RowElimination Run() {
+    if (static_cast<double>(m_) * n_ <= kDirectEntries) {
+      // A small matrix goes step by step across all its columns: packing and blocking
+      // would cost more than they save.
+      r_.completed = Leaf(0, steps_, n_);
+      return std::move(r_);
+    }
     const std::int32_t done = Factor(0, steps_);
     // The columns right of the last step take all the steps taken.
     Bring(0, done, steps_, n_);
@@ -42,7 +50,7 @@ class Eliminator {
   // Steps [c0, c1); on entry columns [c0, c1) have taken every step before c0, on
   // return every step taken here too. Returns the number of steps taken.
   std::int32_t Factor(std::int32_t c0, std::int32_t c1) {
-    if (c1 - c0 <= kLeaf) return Leaf(c0, c1);
+    if (c1 - c0 <= kLeaf) return Leaf(c0, c1, c1);
     const std::int32_t h = c0 + (c1 - c0) / 2;
     const std::int32_t left = Factor(c0, h);
     Bring(c0, c0 + left, h, c1);
@@ -50,7 +58,8 @@ class Eliminator {
     return left + Factor(h, c1);
   }
 
-  std::int32_t Leaf(std::int32_t c0, std::int32_t c1) {
+  // Steps [c0, c1), each brought at once to the columns up to cEnd.
+  std::int32_t Leaf(std::int32_t c0, std::int32_t c1, std::int32_t cEnd) {
     for (std::int32_t k = c0; k < c1; ++k) {
       double g = std::fabs(at(k, k));
       if (!pivoting_ && g == 0.0) {
@@ -92,7 +101,7 @@ class Eliminator {
         double* ri = row(i);
         const double f = ri[k] / d;
         ri[k] = f;
-        SubtractMultiple(ri + k + 1, pivotRow + k + 1, f, c1 - k - 1);
+        SubtractMultipleShort(ri + k + 1, pivotRow + k + 1, f, cEnd - k - 1);
       }
       ReportProgress(k + 1, steps_);
     }

@@ -11,6 +11,16 @@ namespace mxb {
 // x[j] = x[j] - f * y[j] for j in [0, count).
 void SubtractMultiple(double* x, const double* y, double f, std::int32_t count);
 
+// The same for the short rows of small matrices, where the call would cost more
+// than the vectors save.
+inline void SubtractMultipleShort(double* x, const double* y, double f, std::int32_t count) {
+  if (count >= 16) {
+    SubtractMultiple(x, y, f, count);
+    return;
+  }
+  for (std::int32_t j = 0; j < count; ++j) x[j] = x[j] - f * y[j];
+}
+
 // x[j] = x[j] + f * y[j] for j in [0, count).
 void AddMultiple(double* x, const double* y, double f, std::int32_t count);
 
