@@ -81,7 +81,8 @@ void Put(Outcome& o, const Matrix& m) {
 
 bool Identical(const Outcome& x, const Outcome& y) {
   return x.faults == y.faults && x.counts == y.counts && x.values.size() == y.values.size() &&
-         std::memcmp(x.values.data(), y.values.data(), x.values.size() * sizeof(double)) == 0;
+         (x.values.empty() ||
+          std::memcmp(x.values.data(), y.values.data(), x.values.size() * sizeof(double)) == 0);
 }
 
 std::string FirstDifference(const Outcome& x, const Outcome& y) {
