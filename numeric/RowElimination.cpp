@@ -1,5 +1,6 @@
 #include "numeric/RowElimination.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -16,6 +17,9 @@ namespace {
 constexpr std::int32_t kLeaf = 16;
 // Triangular blocks of at most this many rows are solved row by row.
 constexpr std::int32_t kTriangleLeaf = 32;
+// About this many multiply-adds (a few tenths of a second on one core) pass between
+// two looks at Cancel.
+constexpr double kCheckWork = 2e9;
 // Matrices of at most this many entries are eliminated without blocks.
 constexpr double kDirectEntries = 64.0 * 64.0;
 
@@ -85,7 +89,8 @@ class Eliminator {
           return k - c0;
         }
         skipped_[static_cast<std::size_t>(k)] = 1;
-        ReportProgress(k + 1, steps_);
+        reported_ = k + 1;
+        ReportProgress(reported_, steps_);
         continue;
       }
       if (p != k) {
@@ -103,7 +108,8 @@ class Eliminator {
         ri[k] = f;
         SubtractMultipleShort(ri + k + 1, pivotRow + k + 1, f, cEnd - k - 1);
       }
-      ReportProgress(k + 1, steps_);
+      reported_ = k + 1;
+      ReportProgress(reported_, steps_);
     }
     return c1 - c0;
   }
@@ -147,8 +153,16 @@ class Eliminator {
       std::int32_t e = k;
       while (e < s1 && skipped_[static_cast<std::size_t>(e)] == 0) ++e;
       if (e > k) {
-        OrderedUpdate(Accumulate::Subtract, {i1 - i0, j1 - j0, e - k}, &at(i0, k), ld_, &at(k, j0),
-                      ld_, &at(i0, j0), ld_);
+        // A large update goes in slices of columns with a look at Cancel between them,
+        // so that the person never waits long for it.
+        const double perColumn = static_cast<double>(i1 - i0) * (e - k);
+        const auto slice = static_cast<std::int32_t>(std::max(256.0, kCheckWork / perColumn)) / 8 * 8;
+        for (std::int32_t j = j0; j < j1; j += slice) {
+          const std::int32_t width = std::min(slice, j1 - j);
+          OrderedUpdate(Accumulate::Subtract, {i1 - i0, width, e - k}, &at(i0, k), ld_, &at(k, j), ld_,
+                        &at(i0, j), ld_);
+          if (j + width < j1) ReportProgress(reported_, steps_);
+        }
       }
       k = e;
     }
@@ -162,6 +176,7 @@ class Eliminator {
   bool pivoting_;
   ZeroPivot zero_;
   std::vector<char> skipped_;
+  std::int32_t reported_ = 0;  // the last step reported
   RowElimination r_;
 };
 
