@@ -15,9 +15,10 @@ namespace {
 
 std::atomic<int> gLimit{0};
 
-// Below this many multiply-adds per thread a team costs more than it saves: waking
-// the threads and their cold caches take some tens of microseconds. Measured with
-// bench_fast on a 15-core machine (see docs/PERFORMANCE.md).
+// Below this many multiply-adds per thread a team costs more than it saves. On a
+// quiet machine a few million would do; on one busy with other work a team waits for
+// threads that others hold off their cores, and below this size that wait cost more
+// than the team gained (bench_fast on a shared 15-core machine, docs/PERFORMANCE.md).
 constexpr double kWorkPerThread = 1e7;
 
 }  // namespace
