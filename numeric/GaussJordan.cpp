@@ -1,12 +1,15 @@
 #include "numeric/GaussJordan.h"
 
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <cmath>
 #include <memory>
 
 #include "numeric/OrderedProduct.h"
 #include "numeric/Progress.h"
 #include "numeric/RowOperations.h"
+#include "numeric/Threads.h"
 
 namespace mxb {
 
@@ -17,6 +20,8 @@ namespace {
 constexpr std::int32_t kPanel = 96;
 // Within a panel, the step-by-step part works on strips this wide.
 constexpr std::int32_t kStrip = 16;
+// Columns per slice when a team shares out the columns of a panel's updates.
+constexpr std::int32_t kSlice = 64;
 // The pivot rows' triangles of at most this many steps go row by row.
 constexpr std::int32_t kTriangleLeaf = 8;
 
@@ -138,11 +143,11 @@ class Eliminator {
   };
 
   // The columns in `cols` take steps [kFirst, kEnd), which have been taken on their
-  // own columns.
+  // own columns. Each column's operations involve that column alone, so the columns
+  // are shared out over a team in slices, each slice going through every part below.
   void Rest(std::int32_t kFirst, std::int32_t kEnd, Ranges cols) {
     const std::int32_t steps = kEnd - kFirst;
     if (steps <= 0) return;
-    cols_ = cols;
     const std::int32_t base = kFirst - panelStart_;
     pivots_.assign(r_.pivotRow.begin() + kFirst, r_.pivotRow.begin() + kEnd);
     // G(s, t): the multiplier that the pivot row of step s met at step t.
@@ -150,25 +155,6 @@ class Eliminator {
       for (std::int32_t t = 0; t < steps; ++t)
         g_[static_cast<std::size_t>(s * steps + t)] =
             s == t ? 0.0 : F(pivots_[static_cast<std::size_t>(s)], base + t);
-    // The pivot row of step s meets steps before s as an ordinary row, then is the
-    // pivot row (V keeps it as the other rows meet it) and is divided by its pivot,
-    // then meets the later steps as an ordinary row again.
-    for (std::int32_t s = 0; s < steps; ++s) {
-      const double* pr = row(pivots_[static_cast<std::size_t>(s)]);
-      double* vs = V(s);
-      for (const auto& r : cols_.range)
-        for (std::int32_t j = r[0]; j < r[1]; ++j) vs[j] = pr[j];
-    }
-    Lower(0, steps, steps);
-    for (std::int32_t s = 0; s < steps; ++s) {
-      double* pr = row(pivots_[static_cast<std::size_t>(s)]);
-      const double* vs = V(s);
-      const double d = d_[static_cast<std::size_t>(base + s)];
-      for (const auto& r : cols_.range) DivideInto(pr + r[0], vs + r[0], d, r[1] - r[0]);
-    }
-    Upper(0, steps, steps);
-
-    // Every other row takes all these steps at once, in step order.
     others_.clear();
     for (std::int32_t i = 0; i < n_; ++i) {
       if (IsPivot(i)) continue;
@@ -176,12 +162,53 @@ class Eliminator {
       for (std::int32_t s = 0; s < steps; ++s) dst[s] = F(i, base + s);
       others_.push_back(i);
     }
+
+    std::int32_t width = 0;
+    for (const auto& r : cols.range) width += std::max(0, r[1] - r[0]);
+    const double work = static_cast<double>(width) * steps * (static_cast<double>(n_) + steps);
+    const int threads = ThreadsFor(work, (width + kSlice - 1) / kSlice);
+    if (threads <= 1) {
+      Columns(cols, steps, base);
+      return;
+    }
+    // Slices of whole tiles, a few per thread, taken as the threads come free.
+    const std::int32_t slice =
+        std::max<std::int32_t>(kSlice, (width + 3 * threads - 1) / (3 * threads) + 7) / 8 * 8;
+    std::vector<std::array<std::int32_t, 2>> slices;
+    for (const auto& r : cols.range)
+      for (std::int32_t j = r[0]; j < r[1]; j += slice) slices.push_back({j, std::min(r[1], j + slice)});
+    std::atomic<std::size_t> next{0};
+    RunTeam(threads, [&](int, int) {
+      for (std::size_t q = next.fetch_add(1); q < slices.size(); q = next.fetch_add(1))
+        Columns(Ranges{{{slices[q][0], slices[q][1]}, {0, 0}}}, steps, base);
+    });
+  }
+
+  // The pivot row of step s meets steps before s as an ordinary row, then is the
+  // pivot row (V keeps it as the other rows meet it) and is divided by its pivot,
+  // then meets the later steps as an ordinary row again; every other row takes all
+  // these steps at once, in step order.
+  void Columns(const Ranges& cols, std::int32_t steps, std::int32_t base) {
+    for (std::int32_t s = 0; s < steps; ++s) {
+      const double* pr = row(pivots_[static_cast<std::size_t>(s)]);
+      double* vs = V(s);
+      for (const auto& r : cols.range)
+        for (std::int32_t j = r[0]; j < r[1]; ++j) vs[j] = pr[j];
+    }
+    Lower(cols, 0, steps, steps);
+    for (std::int32_t s = 0; s < steps; ++s) {
+      double* pr = row(pivots_[static_cast<std::size_t>(s)]);
+      const double* vs = V(s);
+      const double d = d_[static_cast<std::size_t>(base + s)];
+      for (const auto& r : cols.range) DivideInto(pr + r[0], vs + r[0], d, r[1] - r[0]);
+    }
+    Upper(cols, 0, steps, steps);
     const auto m = static_cast<std::int32_t>(others_.size());
     if (m == 0) return;
-    for (const auto& r : cols_.range) {
+    for (const auto& r : cols.range) {
       if (r[1] <= r[0]) continue;
-      OrderedUpdate(Accumulate::Subtract, {m, r[1] - r[0], steps}, packed_.get(), steps, v_.get() + r[0],
-                    n_, w_ + r[0], n_, others_.data());
+      OrderedUpdateSerial(Accumulate::Subtract, {m, r[1] - r[0], steps}, packed_.get(), steps,
+                          v_.get() + r[0], n_, w_ + r[0], n_, others_.data());
     }
   }
 
@@ -193,15 +220,15 @@ class Eliminator {
 
   double* V(std::int32_t s) { return v_.get() + static_cast<std::ptrdiff_t>(s) * n_; }
 
-  // On the current columns: c(rows r0..r1) -= G(rows, t0..t1) * V(t0..t1), in t order.
-  void Outside(std::int32_t r0, std::int32_t r1, std::int32_t t0, std::int32_t t1, std::int32_t steps,
-               double* c, const std::int32_t* cRows) {
+  // On the given columns: c(rows r0..r1) -= G(rows, t0..t1) * V(t0..t1), in t order.
+  void Outside(const Ranges& cols, std::int32_t r0, std::int32_t r1, std::int32_t t0, std::int32_t t1,
+               std::int32_t steps, double* c, const std::int32_t* cRows) {
     if (r1 <= r0 || t1 <= t0) return;
     const double* a = g_.data() + static_cast<std::ptrdiff_t>(r0) * steps + t0;
     const std::int32_t m = r1 - r0;
     const std::int32_t* rows = cRows != nullptr ? cRows + r0 : nullptr;
     double* at = cRows != nullptr ? c : c + static_cast<std::ptrdiff_t>(r0) * n_;
-    for (const auto& r : cols_.range) {
+    for (const auto& r : cols.range) {
       if (r[1] <= r[0]) continue;
       OrderedUpdateSerial(Accumulate::Subtract, {m, r[1] - r[0], t1 - t0}, a, steps, V(t0) + r[0], n_,
                           at + r[0], n_, rows);
@@ -209,42 +236,42 @@ class Eliminator {
   }
 
   // V(s) for s in [s0, s1) takes steps t in [s0, s) in turn (earlier ones it has).
-  void Lower(std::int32_t s0, std::int32_t s1, std::int32_t steps) {
+  void Lower(const Ranges& cols, std::int32_t s0, std::int32_t s1, std::int32_t steps) {
     if (s1 - s0 <= 1) return;
     if (s1 - s0 <= kTriangleLeaf) {
       for (std::int32_t s = s0 + 1; s < s1; ++s) {
         double* vs = V(s);
         for (std::int32_t t = s0; t < s; ++t) {
           const double f = g_[static_cast<std::size_t>(s * steps + t)];
-          for (const auto& r : cols_.range) SubtractMultiple(vs + r[0], V(t) + r[0], f, r[1] - r[0]);
+          for (const auto& r : cols.range) SubtractMultiple(vs + r[0], V(t) + r[0], f, r[1] - r[0]);
         }
       }
       return;
     }
     const std::int32_t h = s0 + (s1 - s0) / 2;
-    Lower(s0, h, steps);
-    Outside(h, s1, s0, h, steps, v_.get(), nullptr);
-    Lower(h, s1, steps);
+    Lower(cols, s0, h, steps);
+    Outside(cols, h, s1, s0, h, steps, v_.get(), nullptr);
+    Lower(cols, h, s1, steps);
   }
 
   // The divided pivot row of step s, for s in [s0, s1), takes steps t in (s, s1) in
   // turn (the later ones follow).
-  void Upper(std::int32_t s0, std::int32_t s1, std::int32_t steps) {
+  void Upper(const Ranges& cols, std::int32_t s0, std::int32_t s1, std::int32_t steps) {
     if (s1 - s0 <= 1) return;
     if (s1 - s0 <= kTriangleLeaf) {
       for (std::int32_t s = s0; s + 1 < s1; ++s) {
         double* pr = row(pivots_[static_cast<std::size_t>(s)]);
         for (std::int32_t t = s + 1; t < s1; ++t) {
           const double f = g_[static_cast<std::size_t>(s * steps + t)];
-          for (const auto& r : cols_.range) SubtractMultiple(pr + r[0], V(t) + r[0], f, r[1] - r[0]);
+          for (const auto& r : cols.range) SubtractMultiple(pr + r[0], V(t) + r[0], f, r[1] - r[0]);
         }
       }
       return;
     }
     const std::int32_t h = s0 + (s1 - s0) / 2;
-    Upper(s0, h, steps);
-    Outside(s0, h, h, s1, steps, w_, pivots_.data());
-    Upper(h, s1, steps);
+    Upper(cols, s0, h, steps);
+    Outside(cols, s0, h, h, s1, steps, w_, pivots_.data());
+    Upper(cols, h, s1, steps);
   }
 
   double* w_;
@@ -252,7 +279,6 @@ class Eliminator {
   PivotRows rows_;
   std::int32_t panel_ = 0;
   std::int32_t panelStart_ = 0;
-  Ranges cols_{};
   GaussJordanOutcome r_;
   std::vector<char> used_;
   std::unique_ptr<double[]> f_;
