@@ -10,16 +10,13 @@
 #include "core/Core.h"
 #include "core/DecimalPoint.h"
 #include "core/Populate.h"
+#include "io/ProjectFile.h"
 #include "ui/QtDesktop.h"
 #include "ui/Screen.h"
 
 namespace mxb {
 
 namespace {
-
-// Opening a project file is not built yet: the path is kept in CurrentPath, where
-// Save Project will find it, and nothing is read.
-void OpenStartupProject(Core&) {}
 
 // The main window's load: A's grid window exists (hidden) before the column widths
 // are taken from it, and the command-line project opens with those widths in force.
@@ -28,8 +25,7 @@ void frmMXB_Load(Core& core, Screen& screen, std::string_view commandLine) {
   ComputeColumnWidths(core.wb, screen.gridWindows().ReadDefaultColumnWidth());
   screen.gridWindows().ReadGridMetrics();
 
-  core.wb.CurrentPath = StartupProjectPath(commandLine);
-  if (!core.wb.CurrentPath.empty()) OpenStartupProject(core);
+  OpenStartupProject(core, commandLine);
 }
 
 // Closing the main window ends the run: the separator goes back first, then every
@@ -54,15 +50,7 @@ std::string CommandLineText(int argc, char* argv[]) {
   return text;
 }
 
-std::string StartupProjectPath(std::string_view commandLine) {
-  std::string path(commandLine);
-  if (!path.empty() && path.front() == '"') {
-    // The first and the last character go, as a shell that quotes a path with
-    // blanks puts them there.
-    path = path.size() >= 2 ? path.substr(1, path.size() - 2) : std::string();
-  }
-  return path;
-}
+std::string StartupProjectPath(std::string_view commandLine) { return UnquotedPath(commandLine); }
 
 int RunWorkbench(QtDesktop& desktop, std::string_view commandLine) {
   // Core holds the main window's state before any widget exists, so the guard can

@@ -56,6 +56,12 @@ GridState GridWindow::DesignedGrid(FrameId f) {
   return grid;
 }
 
+GridWindows::GridWindows(const GridWindows& other) : nextInstance_(other.nextInstance_) {
+  for (std::size_t i = 0; i < windows_.size(); ++i) {
+    if (other.windows_[i]) windows_[i] = std::make_unique<GridWindow>(*other.windows_[i]);
+  }
+}
+
 GridWindow& GridWindows::Get(FrameId f) {
   auto& w = windows_[static_cast<std::size_t>(Index(f))];
   if (!w) w = std::make_unique<GridWindow>(f, nextInstance_++);

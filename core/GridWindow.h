@@ -92,6 +92,13 @@ struct GridWindow {
 // its slot's reset destroys it.
 class GridWindows {
  public:
+  GridWindows() = default;
+  // A deep copy: every window with its grid, so a copy can stand in for the original.
+  GridWindows(const GridWindows& other);
+  GridWindows& operator=(const GridWindows& other) = delete;
+  GridWindows(GridWindows&&) noexcept = default;
+  GridWindows& operator=(GridWindows&&) noexcept = default;
+
   GridWindow& Get(FrameId f);
   GridWindow* Find(FrameId f);
   const GridWindow* Find(FrameId f) const;

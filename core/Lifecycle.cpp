@@ -456,4 +456,17 @@ void ResetTranspose(Core& core) {
   core.wb.workCols = 0;
 }
 
+void RemoveMatrixA(Core& core) { RemoveMatrix(core, kPanelA); }
+void RemoveMatrixB(Core& core) { RemoveMatrix(core, kPanelB); }
+
+void ResetCreated(Core& core) {
+  const FrameId f = FrameId::Created;
+  core.wb.slot(f).data = Matrix();
+  core.wb.setExists(f, false);
+  for (const char* button : kFrameButtons) core.main[Indexed(button, Index(f))].enabled = false;
+  core.main[Indexed("cmdIntoA", Index(f))].enabled = false;
+  core.main[Indexed("cmdIntoB", Index(f))].enabled = false;
+  core.grids.Destroy(f);
+}
+
 }  // namespace mxb

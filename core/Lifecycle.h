@@ -50,4 +50,11 @@ void ResetSymmetry(Core& core);
 void ResetEigenResults(Core& core);
 void ResetTranspose(Core& core);
 
+// A, B or the special matrix removed on their own, without a question and without
+// touching any result: the state of their panel at start. Opening a project clears
+// what the file does not hold with these.
+void RemoveMatrixA(Core& core);
+void RemoveMatrixB(Core& core);
+void ResetCreated(Core& core);
+
 }  // namespace mxb

@@ -22,23 +22,4 @@ int SelectedOption(const ControlSet& controls, std::string_view name) {
   return -1;
 }
 
-// The handlers below belong to features that are not available yet: matrix and
-// LU-factor files (and systems from files) and projects. The buttons are wired to
-// them already and do nothing until those features arrive.
-
-void cmdRetrieveA_Click(Core&) {}
-void cmdRetrieveB_Click(Core&) {}
-void cmdSave_Click(Core&, int) {}
-void cmdSaveLU_Click(Core&) {}
-void cmdRetrieveLU_Click(Core&) {}
-
-void cmdRetrieveSystem_Click(Core&) {}
-
-void mnuOpen_Click(Core&) {}
-void mnuSave_Click(Core&) {}
-void mnuSaveAs_Click(Core&) {}
-
-// Dropped files are accepted; opening the first as a project comes with projects.
-void FilesDropped(Core&, const std::vector<std::string>&) {}
-
 }  // namespace mxb

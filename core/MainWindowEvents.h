@@ -2,7 +2,6 @@
 
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "core/Core.h"
 
@@ -25,24 +24,11 @@ void SelectOption(ControlSet& controls, std::string_view name, int index);
 // The index of the selected option of the array, or -1 when none is.
 int SelectedOption(const ControlSet& controls, std::string_view name);
 
-// Matrix and LU-factor files.
-void cmdRetrieveA_Click(Core& core);
-void cmdRetrieveB_Click(Core& core);
-void cmdSave_Click(Core& core, int f);
-void cmdSaveLU_Click(Core& core);
-void cmdRetrieveLU_Click(Core& core);
+// The system panel is in core/systems/SystemPanel.h; the matrix, system and
+// LU-factor files in io/MatrixFiles.h.
 
-// A system of linear equations from a file; the rest of the system panel is in
-// core/systems/SystemPanel.h.
-void cmdRetrieveSystem_Click(Core& core);
-
-// The menus (Associate, Help and About: core/DesktopIntegration.h; Print:
+// The menus (Open, Save and Save Project As with the dropped files:
+// io/ProjectFile.h; Associate, Help and About: core/DesktopIntegration.h; Print:
 // report/Reports.h).
-void mnuOpen_Click(Core& core);
-void mnuSave_Click(Core& core);
-void mnuSaveAs_Click(Core& core);
-
-// Files dropped onto the main window, as local paths in the order dropped.
-void FilesDropped(Core& core, const std::vector<std::string>& paths);
 
 }  // namespace mxb

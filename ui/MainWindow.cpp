@@ -28,6 +28,8 @@
 #include "core/ResultsLog.h"
 #include "core/systems/SystemPanel.h"
 #include "core/tasks/SpecialMatrix.h"
+#include "io/MatrixFiles.h"
+#include "io/ProjectFile.h"
 #include "report/Reports.h"
 #include "ui/MainWindowLayout.h"
 

@@ -2,6 +2,11 @@
 // driven through the real widgets.
 
 #include <QAbstractItemModel>
+#include <QAbstractItemView>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTemporaryDir>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFontInfo>
@@ -13,6 +18,7 @@
 #include <QTest>
 #include <QTimer>
 #include <clocale>
+#include <fstream>
 #include <functional>
 #include <string>
 
@@ -282,6 +288,58 @@ class StartupTest : public QObject {
     QFETCH(QString, commandLine);
     QFETCH(QString, path);
     QCOMPARE(QString::fromStdString(StartupProjectPath(commandLine.toStdString())), path);
+  }
+
+  void commandLineOpensTheProjectBeforeTheMainWindowShows() {
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    // A folder with a blank in its name, as the quote rule is there for.
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("my work")));
+    const std::string path = dir.filePath(QStringLiteral("my work/p1.mxb")).toStdString();
+    {
+      std::ofstream file(path, std::ios::binary);
+      file << "#TRUE#,#TRUE#,#FALSE#,#FALSE#,#FALSE#,#FALSE#\r\n"
+              "#FALSE#,#FALSE#,#FALSE#,#FALSE#,#FALSE#,#FALSE#\r\n"
+              "#FALSE#,#FALSE#,#FALSE#,#FALSE#,#FALSE#,#FALSE#,#FALSE#,#FALSE#\r\n"
+              "2,3\r\n 1\r\n 2\r\n 3\r\n 4\r\n 5\r\n-6.5\r\n-24.5\r\n";
+    }
+    QtDesktop desktop;
+    bool timedOut = false;
+    QString rows, cols, determinant, cell;
+    bool createEnabled = true;
+    PollUntil(
+        [&] {
+          QWidget* main = VisibleMainWindow();
+          if (main == nullptr) return false;
+          auto text = [main](const char* name) {
+            QWidget* w = main->findChild<QWidget*>(QLatin1String(name));
+            if (auto* edit = qobject_cast<QLineEdit*>(w)) return edit->text();
+            if (auto* label = qobject_cast<QLabel*>(w)) return label->text();
+            return QString();
+          };
+          rows = text("txtRowsA");
+          cols = text("txtColsA");
+          determinant = text("lblDeterminantOfA");
+          createEnabled = main->findChild<QWidget*>(QStringLiteral("cmdCreateA"))->isEnabled();
+          if (QWidget* a = TopLevel(QStringLiteral("frmA"))) {
+            if (auto* view = a->findChild<QAbstractItemView*>()) {
+              cell = view->model()->index(1, 2).data().toString();
+            }
+          }
+          main->close();
+          return true;
+        },
+        &timedOut);
+
+    QCOMPARE(RunWorkbench(desktop, "\"" + path + "\""), 0);
+
+    QVERIFY(!timedOut);
+    QCOMPARE(rows, QStringLiteral("2"));
+    QCOMPARE(cols, QStringLiteral("3"));
+    QCOMPARE(determinant, QStringLiteral("-24.5"));
+    QVERIFY(!createEnabled);
+    QCOMPARE(cell, QStringLiteral("-6.5"));
   }
 
   void commandLineIsTheWholeTextAfterTheProgramName() {

@@ -1,0 +1,451 @@
+#include "io/MatrixFormat.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <istream>
+#include <limits>
+#include <ostream>
+#include <utility>
+#include <vector>
+
+#include "core/NumberText.h"
+
+namespace mxb {
+
+namespace {
+
+bool Blank(int c) { return c == ' ' || c == '\t'; }
+bool Digit(char c) { return c >= '0' && c <= '9'; }
+
+std::string Str(std::string_view s) { return std::string(s); }
+
+// The number an item holds, when the whole item is one: [+-] digits [. digits]
+// [E|e [+-] digits], with at least one digit before or after the period.
+std::optional<double> ParseNumber(std::string_view s) {
+  std::size_t i = 0;
+  if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
+  const std::size_t mantissaStart = i;
+  std::size_t digits = 0;
+  while (i < s.size() && Digit(s[i])) ++i, ++digits;
+  if (i < s.size() && s[i] == '.') {
+    ++i;
+    while (i < s.size() && Digit(s[i])) ++i, ++digits;
+  }
+  if (digits == 0) return std::nullopt;
+  if (i < s.size() && (s[i] == 'E' || s[i] == 'e')) {
+    ++i;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
+    std::size_t exponentDigits = 0;
+    while (i < s.size() && Digit(s[i])) ++i, ++exponentDigits;
+    if (exponentDigits == 0) return std::nullopt;
+  }
+  if (i != s.size()) return std::nullopt;
+
+  // from_chars takes no '+', and neither a period without digits before it in
+  // every library: the mantissa is handed over as "0.5" for ".5".
+  std::string text;
+  if (s[0] == '-') text += '-';
+  if (s[mantissaStart] == '.') text += '0';
+  text.append(s.substr(mantissaStart));
+  double value = 0.0;
+  const auto r = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (r.ptr != text.data() + text.size()) return std::nullopt;
+  if (r.ec == std::errc::result_out_of_range) {
+    // Beyond the range: a first significant digit above the units place means too
+    // large, and such a number is refused; a tiny one reads as zero of its sign.
+    const std::size_t period = s.find('.');
+    const std::size_t exponentAt = s.find_first_of("Ee");
+    const std::string_view mantissa = s.substr(mantissaStart, exponentAt - mantissaStart);
+    const std::size_t intDigits =
+        (period == std::string_view::npos ? mantissa.size() : period - mantissaStart);
+    const std::size_t firstNonzero = mantissa.find_first_of("123456789");
+    long long exponent = 0;
+    if (exponentAt != std::string_view::npos) {
+      std::size_t k = exponentAt + 1;
+      const bool negativeExponent = s[k] == '-';
+      if (s[k] == '+' || s[k] == '-') ++k;
+      for (; k < s.size(); ++k) {
+        if (exponent < 100000000) exponent = exponent * 10 + (s[k] - '0');
+      }
+      if (negativeExponent) exponent = -exponent;
+    }
+    long long position = static_cast<long long>(intDigits) - static_cast<long long>(firstNonzero);
+    if (period != std::string_view::npos && firstNonzero > intDigits) ++position;
+    if (position + exponent > 0) return std::nullopt;
+    value = s[0] == '-' ? -0.0 : 0.0;
+  } else if (r.ec != std::errc()) {
+    return std::nullopt;
+  }
+  if (!std::isfinite(value)) return std::nullopt;
+  return value;
+}
+
+// An integer item: [+-] digits. nullopt when it is none; `tooLarge` tells an integer
+// beyond the 32-bit range.
+std::optional<std::int64_t> ParseInteger(std::string_view s, bool& tooLarge) {
+  tooLarge = false;
+  std::size_t i = 0;
+  bool negative = false;
+  if (i < s.size() && (s[i] == '+' || s[i] == '-')) negative = s[i++] == '-';
+  if (i == s.size()) return std::nullopt;
+  std::int64_t value = 0;
+  for (; i < s.size(); ++i) {
+    if (!Digit(s[i])) return std::nullopt;
+    if (value <= std::numeric_limits<std::int32_t>::max()) value = value * 10 + (s[i] - '0');
+  }
+  if (value > std::numeric_limits<std::int32_t>::max()) tooLarge = true;
+  return negative ? -value : value;
+}
+
+[[noreturn]] void Fail(std::string what, std::int64_t line) {
+  throw FileFormatError(std::move(what), line);
+}
+
+// A matrix of r by c entries read row by row, after its size has been checked. The
+// first entries are gathered before the whole matrix is allocated, so a short file
+// that claims a large matrix is refused without taking that memory first.
+Matrix ReadEntries(ItemReader& in, std::int32_t r, std::int32_t c) {
+  constexpr std::int64_t kGatheredFirst = 4096;
+  const std::int64_t total = static_cast<std::int64_t>(r) * c;
+  std::vector<double> first;
+  first.reserve(static_cast<std::size_t>(std::min(total, kGatheredFirst)));
+  while (static_cast<std::int64_t>(first.size()) < std::min(total, kGatheredFirst)) {
+    first.push_back(in.Number());
+  }
+  Matrix m(r, c);
+  std::copy(first.begin(), first.end(), m.data());
+  for (std::int64_t k = static_cast<std::int64_t>(first.size()); k < total; ++k) {
+    m.data()[k] = in.Number();
+  }
+  return m;
+}
+
+void CheckSize(std::int64_t r, std::int64_t c, std::string_view what, std::int64_t line) {
+  if (!Matrix::CanHold(r, c)) {
+    Fail(Str(what) + " of " + IntegerText(r) + " by " + IntegerText(c) +
+             " entries is larger than the " + IntegerText(Matrix::kMaxEntries) +
+             " entries a matrix may have",
+         line);
+  }
+}
+
+void WriteEntries(LineWriter& out, const Matrix& m) {
+  for (std::int32_t i = 1; i <= m.rows(); ++i) {
+    for (std::int32_t j = 1; j <= m.cols(); ++j) out.NumberLine(m(i, j));
+  }
+}
+
+template <class T, class F>
+T ReadWholeFile(std::istream& in, F read) {
+  ItemReader reader(in);
+  T value = read(reader);
+  reader.ExpectEnd();
+  return value;
+}
+
+}  // namespace
+
+FileFormatError::FileFormatError(std::string what, std::int64_t line, bool uNotSquare)
+    : std::runtime_error(std::move(what)), line_(line), uNotSquare_(uNotSquare) {}
+
+std::string Quoted(std::string_view item) {
+  constexpr std::size_t kShown = 24;
+  std::string s = "\"";
+  for (std::size_t i = 0; i < item.size() && i < kShown; ++i) {
+    const auto c = static_cast<unsigned char>(item[i]);
+    s += (c < 32 || c >= 127) ? '?' : static_cast<char>(c);
+  }
+  if (item.size() > kShown) s += "...";
+  return s + "\"";
+}
+
+ItemReader::ItemReader(std::istream& in) : in_(*in.rdbuf()) {}
+
+std::string ItemReader::Next(std::string_view what) {
+  constexpr int kEof = std::char_traits<char>::eof();
+  int c = in_.sgetc();
+  while (Blank(c)) c = in_.snextc();
+  itemLine_ = line_;
+  if (c == kEof && !afterComma_) Fail("the file ends where " + Str(what) + " should follow", line_);
+
+  std::string item;
+  for (;;) {
+    if (c == kEof) {
+      afterComma_ = false;
+      break;
+    }
+    if (c == ',') {
+      in_.sbumpc();
+      afterComma_ = true;
+      break;
+    }
+    if (c == '\n') {
+      in_.sbumpc();
+      ++line_;
+      afterComma_ = false;
+      break;
+    }
+    if (c == '\r') {
+      // CR LF ends the line; a CR on its own is no line end and stays in the item.
+      in_.sbumpc();
+      if (in_.sgetc() == '\n') {
+        in_.sbumpc();
+        ++line_;
+        afterComma_ = false;
+        break;
+      }
+      item += '\r';
+      c = in_.sgetc();
+    } else {
+      item += static_cast<char>(c);
+      c = in_.snextc();
+    }
+    if (item.size() > kMaxItemLength) {
+      Fail("an item longer than " + IntegerText(static_cast<std::int64_t>(kMaxItemLength)) +
+               " characters stands where " + Str(what) + " should",
+           itemLine_);
+    }
+  }
+  while (!item.empty() && Blank(item.back())) item.pop_back();
+  return item;
+}
+
+std::int32_t ItemReader::Count(std::string_view what) {
+  const std::string item = Next(what);
+  bool tooLarge = false;
+  const std::optional<std::int64_t> n = ParseInteger(item, tooLarge);
+  if (!n) Fail(Str(what) + " should be a whole number, not " + Quoted(item), itemLine_);
+  if (*n < 0) Fail(Str(what) + " is negative (" + item + ")", itemLine_);
+  if (tooLarge) Fail(Str(what) + " " + Quoted(item) + " is far too large", itemLine_);
+  return static_cast<std::int32_t>(*n);
+}
+
+bool ItemReader::Flag() {
+  const std::string item = Next("a flag");
+  if (item == "#TRUE#") return true;
+  if (item == "#FALSE#") return false;
+  Fail("a flag (#TRUE# or #FALSE#) should stand there, not " + Quoted(item), itemLine_);
+}
+
+double ItemReader::Number(std::string_view what) {
+  const std::string item = Next(what);
+  const std::optional<double> x = ParseNumber(item);
+  if (!x) {
+    Fail(Str(what) + " should stand there, not " + Quoted(item) +
+             (item.empty() ? "" : " (or it is beyond the range of 64-bit numbers)"),
+         itemLine_);
+  }
+  return *x;
+}
+
+std::int32_t ItemReader::Integer(std::string_view what) {
+  const std::string item = Next(what);
+  bool tooLarge = false;
+  const std::optional<std::int64_t> n = ParseInteger(item, tooLarge);
+  if (!n || tooLarge || *n < std::numeric_limits<std::int32_t>::min()) {
+    Fail(Str(what) + " should be a whole number, not " + Quoted(item), itemLine_);
+  }
+  return static_cast<std::int32_t>(*n);
+}
+
+std::string ItemReader::Text(std::string_view what) { return Next(what); }
+
+void ItemReader::ExpectEnd() {
+  constexpr int kEof = std::char_traits<char>::eof();
+  for (int c = in_.sgetc(); c != kEof; c = in_.snextc()) {
+    if (c == '\n') {
+      ++line_;
+    } else if (c == '\r') {
+      if (in_.snextc() != '\n') Fail("unexpected content follows the data", line_);
+      ++line_;
+    } else if (!Blank(c)) {
+      Fail("unexpected content follows the data", line_);
+    }
+  }
+}
+
+void LineWriter::ListLine(std::initializer_list<std::string_view> items) {
+  bool first = true;
+  for (std::string_view item : items) {
+    if (!first) out_ << ',';
+    out_ << item;
+    first = false;
+  }
+  out_ << "\r\n";
+}
+
+void LineWriter::NumberLine(double x) {
+  const std::string text = FileNumberText(x);
+  if (text.front() != '-') out_ << ' ';
+  out_ << text << "\r\n";
+}
+
+void LineWriter::IntegerLine(std::int64_t n) {
+  if (n >= 0) out_ << ' ';
+  out_ << IntegerText(n) << "\r\n";
+}
+
+void LineWriter::TextLine(std::string_view text) { out_ << text << "\r\n"; }
+
+std::string FileNumberText(double x) {
+  if (x == 0.0) return std::signbit(x) ? "-0" : "0";
+  if (!std::isfinite(x)) return WideText(x);
+  // Below the normal range a unit of the last place is coarse, and a shorter text
+  // than WideText's may read back too: WideText's is kept whenever it serves.
+  if (std::fabs(x) < std::numeric_limits<double>::min()) {
+    std::string wide = WideText(x);
+    if (ParseNumber(wide) == x) return wide;
+  }
+
+  // The shortest digits that read back as x, in WideText's layout: plain for decimal
+  // exponents -4 to 14, otherwise d.ddd...E+XX. When WideText's 15 digits read back
+  // as a normal x, these are the same digits (the nearest 15-digit decimal is the only
+  // one within half a unit of x), so the text is WideText's; otherwise there are 16
+  // or 17.
+  char buf[64];
+  const auto r = std::to_chars(buf, buf + sizeof buf, std::fabs(x), std::chars_format::scientific);
+  const std::string_view s(buf, static_cast<std::size_t>(r.ptr - buf));
+  const std::size_t e = s.find('e');
+  std::string digits;
+  for (std::size_t i = 0; i < e; ++i) {
+    if (s[i] != '.') digits += s[i];
+  }
+  int exponent = 0;
+  std::from_chars(s.data() + e + 1 + (s[e + 1] == '+' ? 1 : 0), s.data() + s.size(), exponent);
+  const int n = static_cast<int>(digits.size());
+  std::string text;
+  if (x < 0) text += '-';
+  if (exponent >= -4 && exponent < 15) {
+    if (exponent < 0) {
+      text += "0.";
+      text.append(static_cast<std::size_t>(-exponent - 1), '0');
+      text += digits;
+    } else if (n <= exponent + 1) {
+      text += digits;
+      text.append(static_cast<std::size_t>(exponent + 1 - n), '0');
+    } else {
+      text += digits.substr(0, static_cast<std::size_t>(exponent + 1));
+      text += '.';
+      text += digits.substr(static_cast<std::size_t>(exponent + 1));
+    }
+    return text;
+  }
+  text += digits.substr(0, 1);
+  if (n > 1) {
+    text += '.';
+    text += digits.substr(1);
+  }
+  text += exponent < 0 ? "E-" : "E+";
+  const std::string magnitude = std::to_string(exponent < 0 ? -exponent : exponent);
+  if (magnitude.size() < 2) text += '0';
+  return text + magnitude;
+}
+
+MatrixBlock ReadMatrixBlock(ItemReader& in) {
+  const std::int32_t r = in.Count("the row count");
+  const std::int32_t c = in.Count("the column count");
+  const std::int64_t line = in.line();
+  MatrixBlock block;
+  block.list = c == 0;
+  block.line = line;
+  if (r == 0) return block;
+  CheckSize(r, block.list ? 1 : c, block.list ? "a list" : "a matrix", line);
+  block.values = ReadEntries(in, r, block.list ? 1 : c);
+  return block;
+}
+
+void WriteMatrixBlock(LineWriter& out, const Matrix& m, bool list) {
+  out.ListLine({IntegerText(m.rows()), IntegerText(list ? 0 : m.cols())});
+  if (list) {
+    for (std::int32_t i = 1; i <= m.rows(); ++i) out.NumberLine(m.cols() >= 1 ? m(i, 1) : 0.0);
+  } else {
+    WriteEntries(out, m);
+  }
+}
+
+LUFactors ReadLUSection(ItemReader& in) {
+  const std::int32_t lRows = in.Count("the row count of L");
+  const std::int32_t lCols = in.Count("the column count of L");
+  const std::int32_t uRows = in.Count("the row count of U");
+  const std::int32_t uCols = in.Count("the column count of U");
+  const std::int32_t mapRows = in.Count("the length of the map of exchanges");
+  const std::int64_t line = in.line();
+  if (uRows != uCols) throw FileFormatError(Str(kUFactorNotSquare), line, true);
+
+  LUFactors lu;
+  if (lRows == 0 && lCols == 0 && uRows == 0 && mapRows == 0) return lu;  // nothing saved
+  // The factors of an n by n matrix: any other shape would make the solution by LU
+  // factors read past them.
+  if (lRows != uRows || lCols != uRows || mapRows != uRows || uRows == 0) {
+    Fail("the LU factors should be L and U of one order n and a map of n entries, not " +
+             IntegerText(lRows) + "," + IntegerText(lCols) + "," + IntegerText(uRows) + "," +
+             IntegerText(uCols) + "," + IntegerText(mapRows),
+         line);
+  }
+  const std::int32_t n = uRows;
+  CheckSize(n, n, "a factor", line);
+  lu.L = ReadEntries(in, n, n);
+  lu.U = ReadEntries(in, n, n);
+  lu.map = Matrix(n, 1);
+  for (std::int32_t i = 1; i <= n; ++i) {
+    const double p = in.Number("an entry of the map of exchanges");
+    if (!(p >= 1.0 && p <= n && p == std::floor(p))) {
+      Fail("an entry of the map of exchanges should be a row number from 1 to " + IntegerText(n) +
+               ", not " + FileNumberText(p),
+           in.line());
+    }
+    lu.map(i, 1) = p;
+  }
+  return lu;
+}
+
+void WriteLUSection(LineWriter& out, const LUFactors& lu) {
+  out.ListLine({IntegerText(lu.L.rows()), IntegerText(lu.L.cols()), IntegerText(lu.U.rows()),
+                IntegerText(lu.U.cols()), IntegerText(lu.map.rows())});
+  WriteEntries(out, lu.L);
+  WriteEntries(out, lu.U);
+  for (std::int32_t i = 1; i <= lu.map.rows(); ++i) out.NumberLine(lu.map(i, 1));
+}
+
+SystemSection ReadSystemSection(ItemReader& in) {
+  SystemSection s;
+  MatrixBlock block = ReadMatrixBlock(in);
+  if (block.list || block.values.empty()) {
+    Fail("the system of equations should be a matrix with at least one entry", block.line);
+  }
+  s.system = std::move(block.values);
+  s.mode = in.Integer("the solution mode");
+  if (s.mode < 0 || s.mode > 2) {
+    Fail("the solution mode should be 0, 1 or 2, not " + IntegerText(s.mode), in.line());
+  }
+  // By LU factors the system holds only its right-hand sides; otherwise at least one
+  // unknown stands beside them.
+  if (s.mode != 1 && s.system.cols() < 2) {
+    Fail("the system of equations in mode " + IntegerText(s.mode) +
+             " should have at least 2 columns, the unknowns and the right-hand side",
+         block.line);
+  }
+  if (s.mode == 1) s.lu = ReadLUSection(in);
+  return s;
+}
+
+void WriteSystemSection(LineWriter& out, const SystemSection& s) {
+  WriteMatrixBlock(out, s.system, false);
+  out.IntegerLine(s.mode);
+  if (s.mode == 1) WriteLUSection(out, s.lu ? *s.lu : LUFactors{});
+}
+
+MatrixBlock ReadMatrixFile(std::istream& in) {
+  return ReadWholeFile<MatrixBlock>(in, [](ItemReader& r) { return ReadMatrixBlock(r); });
+}
+
+SystemSection ReadSystemFile(std::istream& in) {
+  return ReadWholeFile<SystemSection>(in, [](ItemReader& r) { return ReadSystemSection(r); });
+}
+
+LUFactors ReadLUFile(std::istream& in) {
+  return ReadWholeFile<LUFactors>(in, [](ItemReader& r) { return ReadLUSection(r); });
+}
+
+}  // namespace mxb
