@@ -1,11 +1,15 @@
 // Eigen(A) as the person runs it: the default parameters of the four fields, on
-// symmetric random matrices of order 20 to 300, everything from reading the fields to
-// the published grids and Results-log block. The Householder reduction forms P and
-// multiplies dense matrices once per column, so the time grows as n^4; the figures
-// and their growth are in docs/PERFORMANCE.md.
+// symmetric random matrices of order 20 to 1000, everything from reading the fields
+// to the published grids and Results-log block, on one thread and on all cores. The
+// reduction keeps the bits of applying the whole reflection matrix by dense products,
+// so it still grows as n^4; the figures are in docs/PERFORMANCE.md. Order 1000 takes
+// tens of seconds: run it on its own (--benchmark_filter=n:1000).
 #include <benchmark/benchmark.h>
 
+#include <omp.h>
+
 #include <random>
+#include <vector>
 
 #include "core/Core.h"
 #include "core/Populate.h"
@@ -59,8 +63,23 @@ Matrix SymmetricRandom(std::int32_t n) {
   return a;
 }
 
+// Sets the thread count for one benchmark: the second argument, 0 for every core.
+class Threads {
+ public:
+  explicit Threads(std::int64_t threads) : previous_(omp_get_max_threads()) {
+    omp_set_num_threads(threads > 0 ? static_cast<int>(threads) : omp_get_num_procs());
+  }
+  ~Threads() { omp_set_num_threads(previous_); }
+  Threads(const Threads&) = delete;
+  Threads& operator=(const Threads&) = delete;
+
+ private:
+  int previous_;
+};
+
 void BM_ComputeEigen(benchmark::State& state) {
   const auto n = static_cast<std::int32_t>(state.range(0));
+  const Threads threads(state.range(1));
   SilentDesktop desktop;
   Core core(desktop);
   ComputeColumnWidths(core.wb, 1275);
@@ -76,42 +95,59 @@ void BM_ComputeEigen(benchmark::State& state) {
   state.counters["converged"] = core.wb.eigen.convergedCount;
 }
 BENCHMARK(BM_ComputeEigen)
-    ->ArgName("n")
-    ->Arg(20)
-    ->Arg(50)
-    ->Arg(100)
-    ->Arg(200)
+    ->ArgNames({"n", "threads"})
+    ->ArgsProduct({{20, 50, 100, 200}, {1, 0}})
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ComputeEigen)->ArgName("n")->Arg(300)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ComputeEigen)
+    ->ArgNames({"n", "threads"})
+    ->ArgsProduct({{300}, {1, 0}})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ComputeEigen)
+    ->ArgNames({"n", "threads"})
+    ->Args({1000, 0})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
-// The two phases on their own, to see where the time goes.
+// The phases on their own, to see where the time goes.
 void BM_ReduceToHessenberg(benchmark::State& state) {
   const Matrix a = SymmetricRandom(static_cast<std::int32_t>(state.range(0)));
+  const Threads threads(state.range(1));
   for (auto _ : state) benchmark::DoNotOptimize(ReduceToHessenberg(a));
 }
 BENCHMARK(BM_ReduceToHessenberg)
-    ->ArgName("n")
-    ->Arg(20)
-    ->Arg(50)
-    ->Arg(100)
-    ->Arg(200)
+    ->ArgNames({"n", "threads"})
+    ->ArgsProduct({{20, 50, 100, 200, 300}, {1, 0}})
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReduceToHessenberg)
-    ->ArgName("n")
-    ->Arg(300)
+    ->ArgNames({"n", "threads"})
+    ->Args({1000, 0})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 
 void BM_FindEigenvalues(benchmark::State& state) {
   const Matrix a = SymmetricRandom(static_cast<std::int32_t>(state.range(0)));
+  const Threads threads(state.range(1));
   for (auto _ : state) benchmark::DoNotOptimize(FindEigenvalues(a, 0.0005, 100, 0.1));
 }
 BENCHMARK(BM_FindEigenvalues)
-    ->ArgName("n")
-    ->Arg(20)
-    ->Arg(50)
-    ->Arg(100)
-    ->Arg(200)
+    ->ArgNames({"n", "threads"})
+    ->ArgsProduct({{20, 50, 100, 200, 300}, {1, 0}})
+    ->Unit(benchmark::kMillisecond);
+
+void BM_InverseIteration(benchmark::State& state) {
+  const Matrix a = SymmetricRandom(static_cast<std::int32_t>(state.range(0)));
+  const EigenvalueSearch found = FindEigenvalues(a, 0.0005, 100, 0.1);
+  const std::vector<std::uint32_t> seeds(static_cast<std::size_t>(found.foundCount), 1u);
+  const Threads threads(state.range(1));
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(InverseIteration(a, found, 0.0005, 100, 0.001, seeds));
+  }
+  state.counters["found"] = found.foundCount;
+}
+BENCHMARK(BM_InverseIteration)
+    ->ArgNames({"n", "threads"})
+    ->ArgsProduct({{100, 300}, {1, 0}})
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,10 +1,12 @@
 #include "numeric/Eigen.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <utility>
 #include <vector>
 
+#include "numeric/EigenKernels.h"
 #include "numeric/Progress.h"
 #include "numeric/Random.h"
 
@@ -24,15 +26,59 @@ class List {
   std::vector<T> entries_;
 };
 
-// One Householder step on column k of w (which needs work). p and t are n by n
-// scratch; nothing of them is read before this step writes it.
-void ReduceColumn(Matrix& w, Matrix& p, Matrix& t, std::int32_t k) {
+// The row updates of the cycles and the factorisation. Rows this short cost more
+// in the call to the vector loops than in the loop itself; both do the same steps.
+constexpr std::ptrdiff_t kShortRow = 12;
+
+inline void AddScaled(double* y, const double* x, double s, std::ptrdiff_t count) {
+  if (count >= kShortRow) return eigenkernels::AddScaled(y, x, s, count);
+  for (std::ptrdiff_t i = 0; i < count; ++i) y[i] = y[i] + s * x[i];
+}
+
+inline void SubtractScaled(double* y, const double* x, double s, std::ptrdiff_t count) {
+  if (count >= kShortRow) return eigenkernels::SubtractScaled(y, x, s, count);
+  for (std::ptrdiff_t i = 0; i < count; ++i) y[i] = y[i] - s * x[i];
+}
+
+inline void AddScaled4(double* y, const double* const x[4], const double s[4],
+                       std::ptrdiff_t count) {
+  if (count >= kShortRow) return eigenkernels::AddScaled4(y, x, s, count);
+  for (std::ptrdiff_t i = 0; i < count; ++i) {
+    double e = y[i] + s[0] * x[0][i];
+    e = e + s[1] * x[1][i];
+    e = e + s[2] * x[2][i];
+    y[i] = e + s[3] * x[3][i];
+  }
+}
+
+inline void SubtractScaled4(double* y, const double* const x[4], const double s[4],
+                            std::ptrdiff_t count) {
+  if (count >= kShortRow) return eigenkernels::SubtractScaled4(y, x, s, count);
+  for (std::ptrdiff_t i = 0; i < count; ++i) {
+    double e = y[i] - s[0] * x[0][i];
+    e = e - s[1] * x[1][i];
+    e = e - s[2] * x[2][i];
+    y[i] = e - s[3] * x[3][i];
+  }
+}
+
+// The scratch of the reduction, allocated once for the largest column.
+struct ReductionScratch {
+  explicit ReductionScratch(std::int32_t n)
+      : p(static_cast<std::size_t>(n) * n), s(static_cast<std::size_t>(n) * n) {}
+  std::vector<double> p;  // the trailing block of the reflection matrix, m by m
+  std::vector<double> s;  // the rows the right product reads, n by m
+};
+
+// One Householder step on column k of w (which needs work). The reflection matrix P
+// is the identity outside its trailing block of order m = n - k, so its products
+// with W are the products with that block; every entry of them still goes through
+// the sum over the block's whole width, from the left, as the dense product does.
+void ReduceColumn(Matrix& w, ReductionScratch& scratch, std::int32_t k) {
   const std::int32_t n = w.rows();
+  const std::int32_t m = n - k;
 
   const double a = w(k + 1, k);
-  std::fill(p.data(), p.data() + static_cast<std::ptrdiff_t>(n) * n, 0.0);
-  for (std::int32_t i = 1; i <= k; ++i) p(i, i) = 1.0;
-
   double s = 0.0;
   for (std::int32_t j = k + 2; j <= n; ++j) s = s + w(j, k) * w(j, k);
   double q = w(k + 1, k) * w(k + 1, k) + s;
@@ -41,39 +87,44 @@ void ReduceColumn(Matrix& w, Matrix& p, Matrix& t, std::int32_t k) {
 
   q = w(k + 1, k) * w(k + 1, k) + s;
   const double f = -2.0 / q;
+  // P(k + r, k + c) is stored at p[(r - 1) * m + (c - 1)]; both halves carry the
+  // bits of the upper one.
+  double* p = scratch.p.data();
   for (std::int32_t i = k + 1; i <= n; ++i) {
-    p(i, i) = f * w(i, k) * w(i, k) + 1.0;
+    const std::ptrdiff_t r = i - k - 1;
+    p[r * m + r] = f * w(i, k) * w(i, k) + 1.0;
     for (std::int32_t j = i + 1; j <= n; ++j) {
-      p(i, j) = f * w(i, k) * w(j, k);
-      p(j, i) = p(i, j);
+      const std::ptrdiff_t c = j - k - 1;
+      p[r * m + c] = f * w(i, k) * w(j, k);
+      p[c * m + r] = p[r * m + c];
     }
   }
   w(k + 1, k) = a;
 
-  // Left product P W into t; the rows above k + 1 pass unchanged and only the
-  // subdiagonal entry of column k is computed, the rest of that column is 0.
-  for (std::int32_t i = 1; i <= k; ++i) {
-    for (std::int32_t j = k; j <= n; ++j) t(i, j) = w(i, j);
-  }
-  for (std::int32_t i = k + 1; i <= n; ++i) t(i, k) = 0.0;
-  for (std::int32_t l = 1; l <= n; ++l) t(k + 1, k) = t(k + 1, k) + p(k + 1, l) * w(l, k);
-  for (std::int32_t i = k + 1; i <= n; ++i) {
-    for (std::int32_t j = k + 1; j <= n; ++j) {
-      double sum = 0.0;
-      for (std::int32_t l = k + 1; l <= n; ++l) sum = sum + p(i, l) * w(l, j);
-      t(i, j) = sum;
-    }
-  }
-  for (std::int32_t i = 1; i <= n; ++i) w(i, k) = t(i, k);
+  // The one entry of column k that the left product changes: row k + 1 of P over the
+  // whole column, the zeros of P's leading part included (they turn an infinite or
+  // undefined entry above into an undefined sum, as the dense product does).
+  double sub = 0.0;
+  for (std::int32_t l = 1; l <= k; ++l) sub = sub + 0.0 * w(l, k);
+  for (std::int32_t l = k + 1; l <= n; ++l) sub = sub + p[l - k - 1] * w(l, k);
 
-  // Right product (P W) P; columns before k are untouched.
-  for (std::int32_t i = 1; i <= n; ++i) {
-    for (std::int32_t j = k + 1; j <= n; ++j) {
-      double sum = 0.0;
-      for (std::int32_t l = k + 1; l <= n; ++l) sum = sum + t(i, l) * p(l, j);
-      w(i, j) = sum;
-    }
+  // The rows of P W that the right product needs: rows 1 .. k of W pass unchanged,
+  // rows k + 1 .. n are the block of P times the trailing block of W.
+  double* t = scratch.s.data();
+  for (std::int32_t i = 1; i <= k; ++i) {
+    std::copy(&w(i, k + 1), &w(i, k + 1) + m, t + static_cast<std::ptrdiff_t>(i - 1) * m);
   }
+  const double work = static_cast<double>(m) * m * m;
+  eigenkernels::OrderedProduct(m, m, m, p, m, &w(k + 1, k + 1), n,
+                               t + static_cast<std::ptrdiff_t>(k) * m, m,
+                               eigenkernels::ThreadsFor(work));
+
+  w(k + 1, k) = sub;
+  for (std::int32_t i = k + 2; i <= n; ++i) w(i, k) = 0.0;
+
+  // Right product (P W) P; columns before k + 1 are untouched.
+  eigenkernels::OrderedProduct(n, m, m, t, m, p, m, &w(1, k + 1), n,
+                               eigenkernels::ThreadsFor(work * n / m));
 }
 
 // The active matrix of the QR cycles with what the deflations need.
@@ -81,7 +132,11 @@ class Cycles {
  public:
   Cycles(Matrix w, EigenvalueSearch& out)
       : w_(std::move(w)),
-        q_(w_.rows(), w_.rows()),
+        columns_(static_cast<std::size_t>(w_.rows()) * w_.rows()),
+        s1_(w_.rows()),
+        s2_(w_.rows(), w_.rows()),
+        takers_(static_cast<std::size_t>(w_.rows())),
+        ratios_(static_cast<std::size_t>(w_.rows())),
         qn_(w_.rows(), w_.rows()),
         r_(w_.rows(), w_.rows()),
         oldDiagonal_(w_.rows()),
@@ -191,58 +246,160 @@ class Cycles {
     return n_;
   }
 
+  // Column j of Q, rows 1 .. j + 1 at [0 .. j], kept contiguous for the updates.
+  double* Column(std::int32_t j) {
+    return columns_.data() + static_cast<std::ptrdiff_t>(j - 1) * n0_;
+  }
+
   // Classical Gram-Schmidt on the active Hessenberg matrix: each column is
   // projected against the unnormalised earlier columns of Q, using the column of W
   // itself, and only the rows where a Hessenberg column can be nonzero take part.
+  // With s1(j) = |Q(., j)|^2 and s2(j, i) = Q(., j) . W(., i) over rows 1 .. j + 1,
+  // column i subtracts s2 / s1 times every earlier column where neither is zero, and
+  // R(j, i) = s2 / sqrt(s1). Both sums depend on Q(., j) and W alone, so each is made
+  // once, as soon as Q(., j) is known, for all later columns at a time.
   void Factor() {
-    for (std::int32_t i = 1; i <= n_; ++i) {
-      const std::int32_t d = i < n_ ? i + 1 : n_;
-      for (std::int32_t l = 1; l <= d; ++l) q_(l, i) = w_(l, i);
+    const std::int32_t n = n_;
+    for (std::int32_t i = 1; i <= n; ++i) {
+      const std::int32_t d = i < n ? i + 1 : n;
+      double* qi = Column(i);
+      for (std::int32_t l = 1; l <= d; ++l) qi[l - 1] = w_(l, i);
+      // The columns that take part, four at a time: every entry still subtracts
+      // them in the order of j.
+      std::int32_t taking = 0;
       for (std::int32_t j = 1; j <= i - 1; ++j) {
-        double s1 = 0.0;
-        double s2 = 0.0;
-        Projections(i, j, s1, s2);
+        const double s1 = s1_(j);
+        const double s2 = s2_(j, i);
         if (s1 != 0.0 && s2 != 0.0) {
           const double ratio = s2 / s1;
-          for (std::int32_t l = 1; l <= j + 1; ++l) q_(l, i) = q_(l, i) - ratio * q_(l, j);
+          takers_[static_cast<std::size_t>(taking)] = j;
+          ratios_[static_cast<std::size_t>(taking)] = ratio;
+          ++taking;
         }
       }
+      std::int32_t t = 0;
+      for (; t + 4 <= taking; t += 4) {
+        const std::int32_t* j = &takers_[static_cast<std::size_t>(t)];
+        const double* ratio = &ratios_[static_cast<std::size_t>(t)];
+        const double* x[4] = {Column(j[0]), Column(j[1]), Column(j[2]), Column(j[3])};
+        // Rows 1 .. j[0] + 1 take all four; the rows below the shorter columns
+        // take the longer ones only, still in order.
+        SubtractScaled4(qi, x, ratio, j[0] + 1);
+        for (int u = 1; u < 4; ++u) {
+          SubtractScaled(qi + (j[0] + 1), x[u] + (j[0] + 1), ratio[u], j[u] - j[0]);
+        }
+      }
+      for (; t < taking; ++t) {
+        const std::int32_t j = takers_[static_cast<std::size_t>(t)];
+        SubtractScaled(qi, Column(j), ratios_[static_cast<std::size_t>(t)], j + 1);
+      }
       for (std::int32_t j = 1; j <= i - 1; ++j) {
-        double s1 = 0.0;
-        double s2 = 0.0;
-        Projections(i, j, s1, s2);
-        r_(j, i) = s1 == 0.0 ? 0.0 : s2 / std::sqrt(s1);
+        const double s1 = s1_(j);
+        r_(j, i) = s1 == 0.0 ? 0.0 : s2_(j, i) / std::sqrt(s1);
       }
       double squares = 0.0;
-      for (std::int32_t l = 1; l <= d; ++l) squares = squares + q_(l, i) * q_(l, i);
+      for (std::int32_t l = 1; l <= d; ++l) squares = squares + qi[l - 1] * qi[l - 1];
       const double nu = std::sqrt(squares);
-      for (std::int32_t l = 1; l <= d; ++l) qn_(l, i) = nu == 0.0 ? 0.0 : q_(l, i) / nu;
+      for (std::int32_t l = 1; l <= d; ++l) qn_(l, i) = nu == 0.0 ? 0.0 : qi[l - 1] / nu;
       r_(i, i) = nu;
-    }
-  }
 
-  // s1 = |Q(., j)|^2 and s2 = Q(., j) . W(., i) over rows 1 .. j + 1.
-  void Projections(std::int32_t i, std::int32_t j, double& s1, double& s2) const {
-    for (std::int32_t l = 1; l <= j + 1; ++l) {
-      s1 = s1 + q_(l, j) * q_(l, j);
-      s2 = s2 + q_(l, j) * w_(l, i);
-    }
-  }
-
-  // W = R Qn, written only where a Hessenberg matrix can be nonzero.
-  void MultiplyRQ() {
-    for (std::int32_t i = 1; i <= n_; ++i) {
-      for (std::int32_t j = std::max(i - 1, 1); j <= n_; ++j) {
-        const std::int32_t m = j == n_ ? n_ : j + 1;
-        double sum = 0.0;
-        for (std::int32_t l = i; l <= m; ++l) sum = sum + r_(i, l) * qn_(l, j);
-        w_(i, j) = sum;
+      if (i < n) {
+        // Rows 1 .. i + 1 are all of the column: s1(i) is the sum just made.
+        s1_(i) = squares;
+        // s2(i, c) now for the columns of this panel; for the columns after it once
+        // the panel is done, all its rows at a time.
+        const std::int32_t panelEnd = PanelEnd(i);
+        AccumulateS2(i, i + 1, panelEnd, 1);
+        if (i == panelEnd) PanelS2(PanelStart(i), panelEnd);
       }
     }
+  }
+
+  // Columns 1 .. n - 1 (those with an s2 row) go in panels of kPanel.
+  static constexpr std::int32_t kPanel = 32;
+  std::int32_t PanelStart(std::int32_t i) const { return (i - 1) / kPanel * kPanel + 1; }
+  std::int32_t PanelEnd(std::int32_t i) const {
+    return std::min(PanelStart(i) + kPanel - 1, n_ - 1);
+  }
+
+  // Adds the terms l = from .. j + 1 of s2(j, c) for c = c0 .. c1, in the order of l.
+  void AccumulateS2(std::int32_t j, std::int32_t c0, std::int32_t c1, std::int32_t from) {
+    if (c1 < c0) return;
+    const double* qj = Column(j);
+    double* s2 = &s2_(j, c0);
+    const std::int32_t count = c1 - c0 + 1;
+    if (from == 1) std::fill(s2, s2 + count, 0.0);
+    std::int32_t l = from;
+    for (; l + 3 <= j + 1; l += 4) {
+      const double* x[4] = {&w_(l, c0), &w_(l + 1, c0), &w_(l + 2, c0), &w_(l + 3, c0)};
+      AddScaled4(s2, x, qj + (l - 1), count);
+    }
+    for (; l <= j + 1; ++l) AddScaled(s2, &w_(l, c0), qj[l - 1], count);
+  }
+
+  // s2(j, c) for the panel's rows j = p0 .. p1 and the columns after it: the terms
+  // l = 1 .. p0 + 1, which every row has, as one product (each sum from 0.0, in the
+  // order of l), then each row's remaining terms.
+  void PanelS2(std::int32_t p0, std::int32_t p1) {
+    const std::int32_t n = n_;
+    if (p1 >= n) return;
+    const std::int32_t rows = p1 - p0 + 1;
+    const std::int32_t cols = n - p1;
+    const std::int32_t depth = p0 + 1;
+    eigenkernels::OrderedProduct(
+        rows, cols, depth, Column(p0), n0_, &w_(1, p1 + 1), n0_, &s2_(p0, p1 + 1), n0_,
+        eigenkernels::ThreadsFor(static_cast<double>(rows) * cols * depth));
+    for (std::int32_t j = p0 + 1; j <= p1; ++j) AccumulateS2(j, p1 + 1, n, p0 + 2);
+  }
+
+  // W = R Qn, written only where a Hessenberg matrix can be nonzero: entry (i, j)
+  // sums R(i, l) Qn(l, j) for l = i .. min(j + 1, n), so term l reaches the entries
+  // j >= l - 1 of row i, which are added a term at a time for all of them.
+  void MultiplyRQ() {
+    const std::int32_t n = n_;
+    auto row = [this, n](std::int32_t i) {
+      const std::int32_t first = std::max(i - 1, 1);
+      double* out = &w_(i, first);
+      std::fill(out, out + (n - first + 1), 0.0);
+      auto from = [first](std::int32_t l) { return std::max(l - 1, first); };
+      std::int32_t l = i;
+      for (; l + 3 <= n; l += 4) {
+        // Entries before from(l + 3) take only the first of the four terms that
+        // reach them; the rest take all four, in order.
+        const std::int32_t common = from(l + 3);
+        for (std::int32_t u = 0; u < 3; ++u) {
+          const std::int32_t f = from(l + u);
+          AddScaled(&w_(i, f), &qn_(l + u, f), r_(i, l + u), common - f);
+        }
+        const double* x[4] = {&qn_(l, common), &qn_(l + 1, common), &qn_(l + 2, common),
+                              &qn_(l + 3, common)};
+        const double s[4] = {r_(i, l), r_(i, l + 1), r_(i, l + 2), r_(i, l + 3)};
+        AddScaled4(&w_(i, common), x, s, n - common + 1);
+      }
+      for (; l <= n; ++l) {
+        const std::int32_t f = from(l);
+        AddScaled(&w_(i, f), &qn_(l, f), r_(i, l), n - f + 1);
+      }
+    };
+    const double work = static_cast<double>(n) * n * n / 6.0;
+    const int threads = eigenkernels::ThreadsFor(work);
+    if (threads <= 1) {
+      for (std::int32_t i = 1; i <= n; ++i) row(i);
+      return;
+    }
+    std::atomic<std::int32_t> next{1};
+    auto body = [&next, &row, n](int, int) {
+      for (std::int32_t i = next.fetch_add(1); i <= n; i = next.fetch_add(1)) row(i);
+    };
+    eigenkernels::RunTeam(threads, body);
   }
 
   Matrix w_;
-  Matrix q_;
+  std::vector<double> columns_;  // Q by columns
+  List<double> s1_;
+  Matrix s2_;                         // s2(j, i) for j < i
+  std::vector<std::int32_t> takers_;  // the columns one column subtracts, in order
+  std::vector<double> ratios_;
   Matrix qn_;
   Matrix r_;
   List<double> oldDiagonal_;
@@ -273,69 +430,43 @@ bool FactorShifted(Matrix& w, List<std::int32_t>& permutation) {
     for (std::int32_t i = j + 1; i <= n; ++i) {
       const double f = w(i, j) / w(j, j);
       w(i, j) = f;
-      for (std::int32_t l = j + 1; l <= n; ++l) w(i, l) = w(i, l) - f * w(j, l);
+      if (j < n) SubtractScaled(&w(i, j + 1), &w(j, j + 1), f, n - j);
     }
   }
   return w(n, n) != 0.0;
 }
 
-}  // namespace
+// What one thread needs to refine an eigenvalue; allocated before any team starts.
+struct VectorScratch {
+  explicit VectorScratch(std::int32_t n) : w(n, n), permutation(n), previous(n), x(n) {}
+  Matrix w;
+  List<std::int32_t> permutation;
+  List<double> previous;
+  List<double> x;
+};
 
-Matrix ReduceToHessenberg(const Matrix& a) {
-  Matrix w = a;
-  const std::int32_t n = w.rows();
-  if (n < 3) return w;
-  Matrix p(n, n);
-  Matrix t(n, n);
-  for (std::int32_t k = 1; k <= n - 2; ++k) {
-    bool needsWork = false;
-    for (std::int32_t i = k + 2; i <= n; ++i) {
-      if (w(i, k) != 0.0) {
-        needsWork = true;
-        break;
-      }
-    }
-    if (needsWork) ReduceColumn(w, p, t, k);
-    ReportProgress(k, n - 2);
-  }
-  return w;
-}
+// Inverse iteration for one eigenvalue at a time; distinct eigenvalues write distinct
+// parts of the result, so several can run at once.
+struct Refinement {
+  const Matrix& a;
+  const EigenvalueSearch& found;
+  double errorBound;
+  std::int32_t cycleLimit;
+  double additionalShift;
+  std::span<const std::uint32_t> seeds;
+  EigenvectorSearch& out;
+  std::int64_t solves = std::max<std::int64_t>(cycleLimit, 1);  // at most, per vector
 
-EigenvalueSearch FindEigenvalues(const Matrix& a, double errorBound, std::int32_t cycleLimit,
-                                 double shiftCriterion) {
-  EigenvalueSearch out;
-  out.order = a.rows();
-  out.eigenvalues = Matrix(out.order, 1);
-  out.positions = Matrix(out.order, 1);
-  // The reduction takes n^4 steps and the cycles about n^3 each: for the orders
-  // where it matters, the reduction is most of the time.
-  Matrix reduced;
-  {
-    const ProgressPhase phase(0.0, 0.7);
-    reduced = ReduceToHessenberg(a);
-  }
-  const ProgressPhase phase(0.7, 1.0);
-  Cycles cycles(std::move(reduced), out);
-  const std::int32_t left = cycles.Run(errorBound, cycleLimit, shiftCriterion);
-  out.foundCount = out.order - left;
-  return out;
-}
+  // Eigenvalue k into column k of the vectors, its status and its solve count. Only
+  // the calling thread reports (`report`), once per solve.
+  void Refine(std::int32_t k, VectorScratch& scratch, bool report) {
+    const std::int32_t n = a.rows();
+    const std::int32_t count = found.foundCount;
+    Matrix& w = scratch.w;
+    List<std::int32_t>& permutation = scratch.permutation;
+    List<double>& previous = scratch.previous;
+    List<double>& x = scratch.x;
 
-EigenvectorSearch InverseIteration(const Matrix& a, const EigenvalueSearch& found,
-                                   double errorBound, std::int32_t cycleLimit,
-                                   double additionalShift, std::span<const std::uint32_t> seeds) {
-  const std::int32_t n = a.rows();
-  const std::int32_t count = found.foundCount;
-  EigenvectorSearch out;
-  out.vectors = Matrix(n, count);
-  out.statuses = Matrix(count, 1);
-  out.solves.assign(static_cast<std::size_t>(count), 0);
-
-  const std::int64_t solves = std::max<std::int64_t>(cycleLimit, 1);  // at most, per vector
-  List<std::int32_t> permutation(n);
-  List<double> previous(n);
-  List<double> x(n);
-  for (std::int32_t k = 1; k <= count; ++k) {
     const double lambda = found.eigenvalues(k, 1);
     const auto p = static_cast<std::int32_t>(std::nearbyint(found.positions(k, 1)));
 
@@ -346,7 +477,7 @@ EigenvectorSearch InverseIteration(const Matrix& a, const EigenvalueSearch& foun
 
     // The shift lies beside the eigenvalue, on the side away from A(p, p), so that
     // the shifted matrix is not exactly singular where the eigenvalue is exact.
-    Matrix w = a;
+    std::copy(a.data(), a.data() + static_cast<std::ptrdiff_t>(n) * n, w.data());
     const double sigma =
         a(p, p) - lambda >= 0.0 ? lambda - additionalShift : lambda + additionalShift;
     for (std::int32_t i = 1; i <= n; ++i) {
@@ -359,7 +490,7 @@ EigenvectorSearch InverseIteration(const Matrix& a, const EigenvalueSearch& foun
     if (regular) {
       std::int32_t c = 0;
       for (;;) {
-        ReportProgress((k - 1) * solves + c, count * solves);
+        if (report) ReportProgress((k - 1) * solves + c, count * solves);
         c = c + 1;
         for (std::int32_t i = 1; i <= n; ++i) previous(i) = x(i);
         for (std::int32_t i = 1; i <= n; ++i) {
@@ -400,7 +531,103 @@ EigenvectorSearch InverseIteration(const Matrix& a, const EigenvalueSearch& foun
       out.statuses(k, 1) = static_cast<double>(VectorStatus::Singular);
     } else {
       out.statuses(k, 1) = static_cast<double>(notConverged);
-      if (notConverged == 0) out.convergedCount = out.convergedCount + 1;
+    }
+  }
+};
+
+}  // namespace
+
+Matrix ReduceToHessenberg(const Matrix& a) {
+  Matrix w = a;
+  const std::int32_t n = w.rows();
+  if (n < 3) return w;
+  ReductionScratch scratch(n);
+  for (std::int32_t k = 1; k <= n - 2; ++k) {
+    bool needsWork = false;
+    for (std::int32_t i = k + 2; i <= n; ++i) {
+      if (w(i, k) != 0.0) {
+        needsWork = true;
+        break;
+      }
+    }
+    if (needsWork) ReduceColumn(w, scratch, k);
+    ReportProgress(k, n - 2);
+  }
+  return w;
+}
+
+EigenvalueSearch FindEigenvalues(const Matrix& a, double errorBound, std::int32_t cycleLimit,
+                                 double shiftCriterion) {
+  EigenvalueSearch out;
+  out.order = a.rows();
+  out.eigenvalues = Matrix(out.order, 1);
+  out.positions = Matrix(out.order, 1);
+  // The bar is shared by the work each phase has: the reduction about 0.58 n^4
+  // multiply-adds in long products, each cycle about n^3 / 2 in shorter loops that
+  // cost about three times as much per step, up to the cycle limit.
+  const double n = out.order;
+  const double reduction = 0.58 * n * n * n * n;
+  const double cycleWork =
+      1.5 * static_cast<double>(std::max<std::int32_t>(cycleLimit, 1)) * n * n * n;
+  const double split = reduction + cycleWork > 0.0 ? reduction / (reduction + cycleWork) : 0.0;
+  Matrix reduced;
+  {
+    const ProgressPhase phase(0.0, split);
+    reduced = ReduceToHessenberg(a);
+  }
+  const ProgressPhase phase(split, 1.0);
+  Cycles cycles(std::move(reduced), out);
+  const std::int32_t left = cycles.Run(errorBound, cycleLimit, shiftCriterion);
+  out.foundCount = out.order - left;
+  return out;
+}
+
+EigenvectorSearch InverseIteration(const Matrix& a, const EigenvalueSearch& found,
+                                   double errorBound, std::int32_t cycleLimit,
+                                   double additionalShift, std::span<const std::uint32_t> seeds) {
+  const std::int32_t n = a.rows();
+  const std::int32_t count = found.foundCount;
+  EigenvectorSearch out;
+  out.vectors = Matrix(n, count);
+  out.statuses = Matrix(count, 1);
+  out.solves.assign(static_cast<std::size_t>(count), 0);
+  if (count <= 0) return out;
+
+  Refinement job{a, found, errorBound, cycleLimit, additionalShift, seeds, out};
+  // Every eigenvalue is refined on its own, from its own copy of A: several are
+  // refined at once when they are large enough to pay for a team.
+  const double work = static_cast<double>(n) * n * n / 3.0;
+  // Each thread holds a copy of A: at the largest orders the copies, not the cores,
+  // set how many eigenvalues are refined at once.
+  constexpr double kCopiesBudget = 512.0 * 1024 * 1024;  // bytes
+  const double copyBytes = 8.0 * n * n;
+  const int byMemory = static_cast<int>(std::max(1.0, std::floor(kCopiesBudget / copyBytes)));
+  const int threads = std::min({count, byMemory, eigenkernels::ThreadsFor(work * count)});
+  if (threads <= 1) {
+    VectorScratch scratch(n);
+    for (std::int32_t k = 1; k <= count; ++k) job.Refine(k, scratch, true);
+  } else {
+    std::vector<VectorScratch> scratch;
+    scratch.reserve(static_cast<std::size_t>(threads));
+    for (int t = 0; t < threads; ++t) scratch.emplace_back(n);
+    // A batch of one eigenvalue per thread between two reports, so that a Cancel
+    // is seen after about one eigenvalue's time.
+    for (std::int32_t first = 1; first <= count; first += threads) {
+      ReportProgress(static_cast<std::int64_t>(first - 1) * job.solves,
+                     static_cast<std::int64_t>(count) * job.solves);
+      const std::int32_t last = std::min(count, first + threads - 1);
+      std::atomic<std::int32_t> next{first};
+      auto body = [&](int t, int) {
+        for (std::int32_t k = next.fetch_add(1); k <= last; k = next.fetch_add(1)) {
+          job.Refine(k, scratch[static_cast<std::size_t>(t)], false);
+        }
+      };
+      eigenkernels::RunTeam(threads, body);
+    }
+  }
+  for (std::int32_t k = 1; k <= count; ++k) {
+    if (out.statuses(k, 1) == static_cast<double>(VectorStatus::Converged)) {
+      out.convergedCount = out.convergedCount + 1;
     }
   }
   return out;

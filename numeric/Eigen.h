@@ -19,8 +19,11 @@ namespace mxb {
 // Upper Hessenberg form of the square matrix a by Householder similarity
 // transformations. For each column k = 1 .. n - 2 that has a nonzero entry below its
 // subdiagonal, the reflection matrix P is formed explicitly and applied as two dense
-// products, W <- (P W) P. The reflection vector is always W(k+1..n, k) plus its
-// length in the first component, whatever the sign of W(k+1, k).
+// products, W <- (P W) P, every entry summed over the whole width of P in order (only
+// the identity part of P, which leaves rows and columns as they are, is passed over).
+// The reflection vector is always W(k+1..n, k) plus its length in the first
+// component, whatever the sign of W(k+1, k). Large orders split the products over
+// threads (numeric/EigenKernels); the bits do not depend on how many.
 Matrix ReduceToHessenberg(const Matrix& a);
 
 struct EigenvalueSearch {

@@ -1,7 +1,8 @@
 #include <QAbstractItemModel>
+#include <QApplication>
+#include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QApplication>
 #include <QListView>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -15,8 +16,8 @@
 #include <random>
 #include <vector>
 
-#include "core/Populate.h"
 #include "core/Lifecycle.h"
+#include "core/Populate.h"
 #include "core/Publish.h"
 #include "support/ScreenRig.h"
 
@@ -26,6 +27,16 @@ using mxb::FrameId;
 // bound, press Eigen(A), read the two eigen windows and the Results window, reset A.
 // Set MATRIVO_KEEP_SCREENSHOTS to keep the screenshots of the three windows; the
 // test prints where they are.
+// Counts the paint events of the widget it watches.
+class PaintCounter : public QObject {
+ public:
+  int count = 0;
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint) ++count;
+    return false;
+  }
+};
+
 class TestEigen : public QObject {
   Q_OBJECT
 
@@ -192,9 +203,9 @@ class TestEigen : public QObject {
     screen.mainWindow().show();
     QVERIFY(QTest::qWaitForWindowExposed(&screen.mainWindow()));
 
-    // Order 250 takes two seconds or more, well past the half second before the
-    // dialog appears.
-    const std::int32_t n = 250;
+    // Order 300 with a thousand cycles, typed as a person would: two seconds or more,
+    // well past the half second before the dialog appears.
+    const std::int32_t n = 300;
     std::mt19937_64 random(7);
     std::uniform_real_distribution<double> value(-1.0, 1.0);
     mxb::Matrix a(n, n);
@@ -203,6 +214,12 @@ class TestEigen : public QObject {
     }
     mxb::PublishMatrix(core, FrameId::A, a, {.showWindow = false});
     screen.Sync();
+    auto* cycles = qobject_cast<QLineEdit*>(screen.mainWindow().control("txtMaxcy"));
+    QVERIFY(cycles != nullptr);
+    cycles->setFocus();
+    cycles->selectAll();
+    QTest::keyClicks(cycles, "1000");
+    QCOMPARE(core.main["txtMaxcy"].text, std::string("1000"));
     QPushButton* eigen = qobject_cast<QPushButton*>(screen.mainWindow().control("cmdTask(14)"));
     QVERIFY(eigen != nullptr);
 
@@ -213,12 +230,43 @@ class TestEigen : public QObject {
       return nullptr;
     };
 
+    // The dialog is looked at twice: its bar has moved in between, and the main
+    // window repainted when asked to.
+    QTemporaryDir shots;
+    QVERIFY(shots.isValid());
+    if (qEnvironmentVariableIsSet("MATRIVO_KEEP_SCREENSHOTS")) {
+      shots.setAutoRemove(false);
+      qInfo("screenshots in %s", qPrintable(shots.path()));
+    }
+    PaintCounter paints;
+    screen.mainWindow().installEventFilter(&paints);
     QString label;
+    int firstValue = -1;
+    int secondValue = -1;
+    int paintsBefore = 0;
+    bool repainted = false;
     QTimer::singleShot(700, [&] {
-      if (QProgressDialog* d = progressDialog()) label = d->labelText();
+      QProgressDialog* d = progressDialog();
+      if (d == nullptr) return;
+      label = d->labelText();
+      firstValue = d->value();
+      paintsBefore = paints.count;
+      screen.mainWindow().update();
+      d->grab().save(shots.filePath(QStringLiteral("frmProgress-1.png")));
+      QTimer::singleShot(500, [&] {
+        if (QProgressDialog* later = progressDialog()) {
+          secondValue = later->value();
+          later->grab().save(shots.filePath(QStringLiteral("frmProgress-2.png")));
+        }
+        repainted = paints.count > paintsBefore;
+      });
     });
     QTest::mouseClick(eigen, Qt::LeftButton);
+    screen.mainWindow().removeEventFilter(&paints);
     QVERIFY2(label.startsWith(QStringLiteral("Eigen(A)")), qPrintable(label));
+    QVERIFY2(secondValue > firstValue && firstValue >= 0,
+             qPrintable(QStringLiteral("%1 then %2").arg(firstValue).arg(secondValue)));
+    QVERIFY2(repainted, "the main window repaints while Eigen(A) runs");
     QVERIFY(core.wb.exists(FrameId::Eigenvalues));
     QCOMPARE(core.wb.eigen.order, n);
     const std::size_t lines = core.results.lines.size();
