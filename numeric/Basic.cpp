@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "numeric/OrderedProduct.h"
 #include "numeric/Progress.h"
+#include "numeric/Threads.h"
 
 namespace mxb {
 
@@ -34,14 +36,17 @@ Matrix Product(const Matrix& a, const Matrix& b) {
   const std::int32_t m = a.rows();
   const std::int32_t n = a.cols();
   const std::int32_t p = b.cols();
+  // Every entry starts at 0 and takes its n products in increasing k.
   Matrix r(m, p);
-  for (std::int32_t i = 1; i <= m; ++i) {
-    for (std::int32_t j = 1; j <= p; ++j) {
-      double& e = r(i, j);
-      e = 0.0;
-      for (std::int32_t k = 1; k <= n; ++k) e = e + a(i, k) * b(k, j);
-    }
-    ReportProgress(i, m);
+  // Column blocks small enough that a report comes every fraction of a second on
+  // one thread, and wide enough to keep every thread of the team busy.
+  const std::int32_t block = std::max<std::int32_t>(256, 128 * ThreadLimit());
+  const std::int32_t blocks = (p + block - 1) / block;
+  for (std::int32_t s = 0; s < blocks; ++s) {
+    const std::int32_t j0 = s * block;
+    const std::int32_t width = std::min(block, p - j0);
+    OrderedUpdate(Accumulate::Add, {m, width, n}, a.data(), n, b.data() + j0, p, r.data() + j0, p);
+    ReportProgress(s + 1, blocks);
   }
   return r;
 }

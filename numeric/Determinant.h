@@ -17,4 +17,8 @@ struct DeterminantResult {
 // elimination at once and the diagonal product is then 0.
 DeterminantResult Determinant(const Matrix& a);
 
+// The same on the n by n row-major array w, which it overwrites: for callers that
+// take many determinants and keep one work array.
+DeterminantResult DeterminantInPlace(double* w, std::int32_t n);
+
 }  // namespace mxb

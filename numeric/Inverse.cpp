@@ -1,9 +1,11 @@
 #include "numeric/Inverse.h"
 
-#include <cmath>
+#include <cstddef>
 #include <utility>
+#include <vector>
 
-#include "numeric/Progress.h"
+#include "numeric/GaussJordan.h"
+#include "numeric/Reorder.h"
 
 namespace mxb {
 
@@ -13,42 +15,25 @@ InverseResult Inverse(const Matrix& a) {
   InverseResult r;
   r.rowStep.assign(static_cast<std::size_t>(n) + 1, 0);
   r.stepRow.assign(static_cast<std::size_t>(n) + 1, 0);
-  auto& rowStep = r.rowStep;
-  auto& stepRow = r.stepRow;
-
-  for (std::int32_t k = 1; k <= n; ++k) {
-    double g = 0.0;
-    std::int32_t p = 0;
-    for (std::int32_t i = 1; i <= n; ++i) {
-      if (rowStep[i] != 0) continue;
-      if (std::fabs(w(i, k)) > g) {
-        g = std::fabs(w(i, k));
-        p = i;
-      }
-    }
-    if (g == 0.0) return r;
-
-    const double d = w(p, k);
-    rowStep[p] = k;
-    stepRow[k] = p;
-    for (std::int32_t i = 1; i <= n; ++i) {
-      if (i == p) continue;
-      const double f = w(i, k) / d;
-      for (std::int32_t j = 1; j <= n; ++j) {
-        if (j != k) w(i, j) = w(i, j) - f * w(p, j);
-      }
-      w(i, k) = -f;
-    }
-    for (std::int32_t j = 1; j <= n; ++j) w(p, j) = w(p, j) / d;
-    w(p, k) = 1.0 / d;
-    ReportProgress(k, n);
+  const GaussJordanOutcome e = GaussJordanInPlace(w.data(), n, PivotRows::Tracked);
+  const std::int32_t steps = e.complete ? n : e.failedStep;
+  for (std::int32_t k = 1; k <= steps; ++k) {
+    const std::int32_t p = e.pivotRow[static_cast<std::size_t>(k - 1)] + 1;
+    r.rowStep[static_cast<std::size_t>(p)] = k;
+    r.stepRow[static_cast<std::size_t>(k)] = p;
   }
+  if (!e.complete) return r;
 
-  // w holds the inverse with its rows and columns in pivot order.
-  Matrix inv(n, n);
-  for (std::int32_t i = 1; i <= n; ++i) {
-    for (std::int32_t j = 1; j <= n; ++j) inv(i, j) = w(stepRow[i], rowStep[j]);
+  // w holds the inverse with its rows and columns in pivot order: entry (i, j) of
+  // the inverse is w(stepRow[i], rowStep[j]). Both orders are put right in place.
+  std::vector<std::int32_t> rowFrom(static_cast<std::size_t>(n));
+  std::vector<std::int32_t> colFrom(static_cast<std::size_t>(n));
+  for (std::int32_t i = 0; i < n; ++i) {
+    rowFrom[static_cast<std::size_t>(i)] = r.stepRow[static_cast<std::size_t>(i + 1)] - 1;
+    colFrom[static_cast<std::size_t>(i)] = r.rowStep[static_cast<std::size_t>(i + 1)] - 1;
   }
+  ReorderInPlace(w.data(), n, rowFrom, colFrom, 1.0, 1.0, false);
+  Matrix& inv = w;
   r.inverse = std::move(inv);
   return r;
 }

@@ -1,8 +1,9 @@
 #include "numeric/LUFactors.h"
 
 #include <algorithm>
-#include <cmath>
-#include <utility>
+#include <cstddef>
+
+#include "numeric/RowElimination.h"
 
 namespace mxb {
 
@@ -13,37 +14,12 @@ LUFactorsResult LUFactors(const Matrix& a, bool pivoting) {
   r.U = a;
   r.steps = std::min(m, n);
   r.map = Matrix(m, 1);
-  for (std::int32_t i = 1; i <= m; ++i) r.map(i, 1) = i;
   Matrix& u = r.U;
-
-  for (std::int32_t k = 1; k <= r.steps; ++k) {
-    double g = std::fabs(u(k, k));
-    if (!pivoting && g == 0.0) {
-      for (std::int32_t i = k + 1; i <= m; ++i) {
-        if (u(i, k) != 0.0) return r;  // factored stays false
-      }
-    }
-    std::int32_t p = k;
-    if (pivoting) {
-      for (std::int32_t i = k + 1; i <= m; ++i) {
-        if (std::fabs(u(i, k)) > g) {
-          g = std::fabs(u(i, k));
-          p = i;
-        }
-      }
-    }
-    if (g == 0.0) continue;  // nothing to eliminate below a zero column
-    if (p != k) {
-      ++r.rowExchanges;
-      for (std::int32_t j = 1; j <= n; ++j) std::swap(u(k, j), u(p, j));
-      std::swap(r.map(k, 1), r.map(p, 1));
-    }
-    for (std::int32_t i = k + 1; i <= m; ++i) {
-      const double f = u(i, k) / u(k, k);
-      u(i, k) = f;
-      for (std::int32_t j = k + 1; j <= n; ++j) u(i, j) = u(i, j) - f * u(k, j);
-    }
-  }
+  const RowElimination e =
+      EliminateRows(u.data(), n, m, n, r.steps, pivoting, ZeroPivot::Skip);
+  r.rowExchanges = e.exchanges;
+  for (std::int32_t i = 1; i <= m; ++i) r.map(i, 1) = e.rowOf[static_cast<std::size_t>(i - 1)] + 1;
+  if (e.failed) return r;
 
   r.L = Matrix(m, m);
   for (std::int32_t i = 1; i <= m; ++i) {

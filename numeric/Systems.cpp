@@ -1,9 +1,14 @@
 #include "numeric/Systems.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <utility>
+#include <vector>
 
+#include "numeric/OrderedProduct.h"
 #include "numeric/Progress.h"
+#include "numeric/Threads.h"
 
 namespace mxb {
 
@@ -106,17 +111,25 @@ Matrix NormalEquations(const Matrix& s) {
   const std::int32_t m = s.rows();
   const std::int32_t c = s.cols();
   const std::int32_t n = c - 1;
-  // Every entry is the sum over k = 1 to m of its products, added from 0 in
-  // increasing k, exactly as a loop over k inside each entry would add them; taking
-  // k outermost only reads the system row by row, which keeps a tall system in cache.
+  // Entry (i, j) is the sum over k = 1 to m of s(k, i) * s(k, j), added from 0 in
+  // increasing k: the ordered product of the transpose of the coefficients and the
+  // system. The product also forms the upper triangle, whose every product and sum
+  // is that of its mirror entry (the operands only trade places), so it raises no
+  // fault the lower one does not; the lower triangle is then copied over it.
+  std::vector<double> st(static_cast<std::size_t>(n) * static_cast<std::size_t>(m));
+  for (std::int32_t k = 0; k < m; ++k)
+    for (std::int32_t i = 0; i < n; ++i)
+      st[static_cast<std::size_t>(i) * m + k] = s.data()[static_cast<std::ptrdiff_t>(k) * c + i];
   Matrix w(n, c);
-  for (std::int32_t k = 1; k <= m; ++k) {
-    for (std::int32_t i = 1; i <= n; ++i) {
-      const double ski = s(k, i);
-      for (std::int32_t j = 1; j <= i; ++j) w(i, j) = w(i, j) + ski * s(k, j);
-      w(i, c) = w(i, c) + ski * s(k, c);
-    }
-    ReportProgress(k, m);
+  // Row blocks small enough that a report comes every fraction of a second.
+  const std::int32_t block = std::max<std::int32_t>(64, 64 * ThreadLimit());
+  const std::int32_t blocks = (n + block - 1) / block;
+  for (std::int32_t b = 0; b < blocks; ++b) {
+    const std::int32_t i0 = b * block;
+    const std::int32_t rows = std::min(block, n - i0);
+    OrderedUpdate(Accumulate::Add, {rows, c, m}, st.data() + static_cast<std::ptrdiff_t>(i0) * m, m, s.data(), c,
+                  w.data() + static_cast<std::ptrdiff_t>(i0) * c, c);
+    ReportProgress(b + 1, blocks);
   }
   for (std::int32_t i = 1; i <= n; ++i) {
     for (std::int32_t j = 1; j < i; ++j) w(j, i) = w(i, j);

@@ -174,10 +174,11 @@ TEST(MatrixTasks, ACancelledTaskKeepsTheEarlierResultAndSaysNothing) {
     const char* name;
     TaskId task;
     FrameId frame;
-    std::size_t reports;  // one per row, step or minor of a 3 by 3
+    std::size_t reports;  // of a 3 by 3: one per step or minor; the product reports
+                          // per block of 256 columns, so once
   };
   const Case cases[] = {
-      {"product", Task::Product, FrameId::Product, 3},
+      {"product", Task::Product, FrameId::Product, 1},
       {"inverse", Task::Inverse, FrameId::Inverse, 3},
       {"adjoint by cofactors", Task::Adjoint, FrameId::Adjoint, 9},
       {"adjoint by inverse", Task::AdjointByInverse, FrameId::Adjoint, 3},

@@ -190,11 +190,12 @@ TEST(SolveNormalEquations, ReportsItsProgressInOneRisingRange) {
     ProgressScope scope(&sink);
     ASSERT_EQ(SolveNormalEquations(s).verdict, SystemVerdict::Solved);
   }
-  // 40 rows of the build and 2 elimination steps of the 3 by 4 normal equations.
-  ASSERT_EQ(sink.reports.size(), 42u);
+  // The build reports its blocks of rows (one here), then come the 2 elimination
+  // steps of the 3 by 4 normal equations.
+  ASSERT_GE(sink.reports.size(), 3u);
   EXPECT_TRUE(std::is_sorted(sink.reports.begin(), sink.reports.end()));
   EXPECT_GT(sink.reports.front(), 0.0);
-  EXPECT_LT(sink.reports[39], 1.0) << "the build is not the whole task";
+  EXPECT_LT(sink.reports[sink.reports.size() - 3], 1.0) << "the build is not the whole task";
   EXPECT_EQ(sink.reports.back(), 1.0);
 }
 

@@ -1,0 +1,219 @@
+// The fast routines side by side with the plain loops they match bit for bit and
+// with OpenBLAS (dgemm, dgetrf, dgetri), at orders up to 1000, on one thread and on
+// every core. Arguments: order, threads. Run briefly, e.g.
+//   ./build/bench/bench_fast --benchmark_min_time=0.2
+// OpenBLAS fuses each multiply with its add, which the routines here never do.
+#include <benchmark/benchmark.h>
+
+#include <omp.h>
+
+#include <random>
+#include <vector>
+
+#include "numeric/Adjoint.h"
+#include "numeric/Basic.h"
+#include "numeric/Determinant.h"
+#include "numeric/Inverse.h"
+#include "numeric/LUFactors.h"
+#include "numeric/QRFactors.h"
+#include "numeric/Systems.h"
+#include "numeric/Threads.h"
+#include "tests/support/reference/ReferenceLoops.h"
+
+extern "C" {
+void dgemm_(const char* ta, const char* tb, const int* m, const int* n, const int* k,
+            const double* alpha, const double* a, const int* lda, const double* b,
+            const int* ldb, const double* beta, double* c, const int* ldc);
+void dgetrf_(const int* m, const int* n, double* a, const int* lda, int* ipiv, int* info);
+void dgetri_(const int* n, double* a, const int* lda, const int* ipiv, double* work,
+             const int* lwork, int* info);
+void openblas_set_num_threads(int n);
+}
+
+namespace {
+
+using namespace mxb;
+
+Matrix RandomMatrix(std::int32_t m, std::int32_t n, unsigned seed) {
+  std::mt19937_64 random(seed);
+  std::uniform_real_distribution<double> value(-10.0, 10.0);
+  Matrix a(m, n);
+  for (std::int32_t i = 1; i <= m; ++i)
+    for (std::int32_t j = 1; j <= n; ++j) a(i, j) = value(random);
+  return a;
+}
+
+std::int32_t Order(const benchmark::State& s) { return static_cast<std::int32_t>(s.range(0)); }
+
+// Threads for ours and for OpenBLAS alike; 0 is every core.
+int Threads(const benchmark::State& s) {
+  const int t = static_cast<int>(s.range(1));
+  const int all = omp_get_num_procs();
+  const int used = t == 0 ? all : t;
+  SetThreadLimit(used);
+  openblas_set_num_threads(used);
+  return used;
+}
+
+void Flops(benchmark::State& s, double perRun) {
+  s.counters["GFlop/s"] =
+      benchmark::Counter(perRun * 1e-9, benchmark::Counter::kIsIterationInvariantRate);
+}
+
+// ---- product
+void BM_Product_Plain(benchmark::State& s) {
+  const Matrix a = RandomMatrix(Order(s), Order(s), 1), b = RandomMatrix(Order(s), Order(s), 2);
+  for (auto _ : s) benchmark::DoNotOptimize(reference::Product(a, b));
+  Flops(s, 2.0 * Order(s) * Order(s) * Order(s));
+}
+void BM_Product_Fast(benchmark::State& s) {
+  Threads(s);
+  const Matrix a = RandomMatrix(Order(s), Order(s), 1), b = RandomMatrix(Order(s), Order(s), 2);
+  for (auto _ : s) benchmark::DoNotOptimize(Product(a, b));
+  Flops(s, 2.0 * Order(s) * Order(s) * Order(s));
+}
+void BM_Product_OpenBLAS(benchmark::State& s) {
+  Threads(s);
+  const int n = Order(s);
+  const Matrix a = RandomMatrix(n, n, 1), b = RandomMatrix(n, n, 2);
+  Matrix c(n, n);
+  const double one = 1.0, zero = 0.0;
+  // Row-major C = A B is column-major C^T = B^T A^T.
+  for (auto _ : s) {
+    dgemm_("N", "N", &n, &n, &n, &one, b.data(), &n, a.data(), &n, &zero, c.data(), &n);
+    benchmark::DoNotOptimize(c.data());
+  }
+  Flops(s, 2.0 * n * n * n);
+}
+
+// ---- determinant and LU factors against dgetrf
+void BM_Determinant_Plain(benchmark::State& s) {
+  const Matrix a = RandomMatrix(Order(s), Order(s), 3);
+  for (auto _ : s) benchmark::DoNotOptimize(reference::Determinant(a));
+}
+void BM_Determinant_Fast(benchmark::State& s) {
+  Threads(s);
+  const Matrix a = RandomMatrix(Order(s), Order(s), 3);
+  for (auto _ : s) benchmark::DoNotOptimize(Determinant(a));
+}
+void BM_LUFactors_Plain(benchmark::State& s) {
+  const Matrix a = RandomMatrix(Order(s), Order(s), 3);
+  for (auto _ : s) benchmark::DoNotOptimize(reference::LUFactors(a, true));
+}
+void BM_LUFactors_Fast(benchmark::State& s) {
+  Threads(s);
+  const Matrix a = RandomMatrix(Order(s), Order(s), 3);
+  for (auto _ : s) benchmark::DoNotOptimize(LUFactors(a, true));
+}
+void BM_Getrf_OpenBLAS(benchmark::State& s) {
+  Threads(s);
+  const int n = Order(s);
+  const Matrix a = RandomMatrix(n, n, 3);
+  std::vector<int> ipiv(static_cast<std::size_t>(n));
+  for (auto _ : s) {
+    Matrix w = a;  // the routines here copy their input too
+    int info = 0;
+    dgetrf_(&n, &n, w.data(), &n, ipiv.data(), &info);
+    benchmark::DoNotOptimize(w.data());
+  }
+}
+
+// ---- inverse and the adjoint by inverse against dgetrf + dgetri
+void BM_Inverse_Plain(benchmark::State& s) {
+  const Matrix a = RandomMatrix(Order(s), Order(s), 4);
+  for (auto _ : s) benchmark::DoNotOptimize(reference::Inverse(a));
+}
+void BM_Inverse_Fast(benchmark::State& s) {
+  Threads(s);
+  const Matrix a = RandomMatrix(Order(s), Order(s), 4);
+  for (auto _ : s) benchmark::DoNotOptimize(Inverse(a));
+}
+void BM_AdjointByInverse_Fast(benchmark::State& s) {
+  Threads(s);
+  const Matrix a = RandomMatrix(Order(s), Order(s), 4);
+  for (auto _ : s) benchmark::DoNotOptimize(AdjointByInverse(a));
+}
+void BM_Inverse_OpenBLAS(benchmark::State& s) {
+  Threads(s);
+  const int n = Order(s);
+  const Matrix a = RandomMatrix(n, n, 4);
+  std::vector<int> ipiv(static_cast<std::size_t>(n));
+  int lwork = 64 * n;
+  std::vector<double> work(static_cast<std::size_t>(lwork));
+  for (auto _ : s) {
+    Matrix w = a;
+    int info = 0;
+    dgetrf_(&n, &n, w.data(), &n, ipiv.data(), &info);
+    dgetri_(&n, w.data(), &n, ipiv.data(), work.data(), &lwork, &info);
+    benchmark::DoNotOptimize(w.data());
+  }
+}
+
+// ---- the others, against their plain loops
+void BM_QRFactors_Plain(benchmark::State& s) {
+  const Matrix a = RandomMatrix(Order(s), Order(s), 5);
+  for (auto _ : s) benchmark::DoNotOptimize(reference::QRFactors(a));
+}
+void BM_QRFactors_Fast(benchmark::State& s) {
+  Threads(s);
+  const Matrix a = RandomMatrix(Order(s), Order(s), 5);
+  for (auto _ : s) benchmark::DoNotOptimize(QRFactors(a));
+}
+void BM_NormalEquations_Plain(benchmark::State& s) {
+  const Matrix a = RandomMatrix(2 * Order(s), Order(s) + 1, 6);
+  for (auto _ : s) benchmark::DoNotOptimize(reference::NormalEquations(a));
+}
+void BM_NormalEquations_Fast(benchmark::State& s) {
+  Threads(s);
+  const Matrix a = RandomMatrix(2 * Order(s), Order(s) + 1, 6);
+  for (auto _ : s) benchmark::DoNotOptimize(NormalEquations(a));
+}
+void BM_AdjointByCofactors_Plain(benchmark::State& s) {
+  const Matrix a = RandomMatrix(Order(s), Order(s), 7);
+  for (auto _ : s) benchmark::DoNotOptimize(reference::AdjointByCofactors(a));
+}
+void BM_AdjointByCofactors_Fast(benchmark::State& s) {
+  Threads(s);
+  const Matrix a = RandomMatrix(Order(s), Order(s), 7);
+  for (auto _ : s) benchmark::DoNotOptimize(AdjointByCofactors(a));
+}
+
+// Plain loops: one thread by nature.
+void PlainOrders(benchmark::internal::Benchmark* b) {
+  for (int n : {50, 100, 200, 300, 1000}) b->Args({n, 1});
+  b->Unit(benchmark::kMillisecond)->UseRealTime();
+}
+// Wall-clock time: with a team the calling thread's own time says little.
+void FastOrders(benchmark::internal::Benchmark* b) {
+  for (int t : {1, 0})
+    for (int n : {50, 100, 200, 300, 500, 1000}) b->Args({n, t});
+  b->Unit(benchmark::kMillisecond)->UseRealTime();
+}
+void CofactorOrders(benchmark::internal::Benchmark* b) {
+  for (int t : {1, 0})
+    for (int n : {10, 20, 40, 80}) b->Args({n, t});
+  b->Unit(benchmark::kMillisecond)->UseRealTime();
+}
+
+}  // namespace
+
+BENCHMARK(BM_Product_Plain)->Apply(PlainOrders);
+BENCHMARK(BM_Product_Fast)->Apply(FastOrders);
+BENCHMARK(BM_Product_OpenBLAS)->Apply(FastOrders);
+BENCHMARK(BM_Determinant_Plain)->Apply(PlainOrders);
+BENCHMARK(BM_Determinant_Fast)->Apply(FastOrders);
+BENCHMARK(BM_LUFactors_Plain)->Apply(PlainOrders);
+BENCHMARK(BM_LUFactors_Fast)->Apply(FastOrders);
+BENCHMARK(BM_Getrf_OpenBLAS)->Apply(FastOrders);
+BENCHMARK(BM_Inverse_Plain)->Apply(PlainOrders);
+BENCHMARK(BM_Inverse_Fast)->Apply(FastOrders);
+BENCHMARK(BM_AdjointByInverse_Fast)->Apply(FastOrders);
+BENCHMARK(BM_Inverse_OpenBLAS)->Apply(FastOrders);
+BENCHMARK(BM_QRFactors_Plain)->Apply(PlainOrders);
+BENCHMARK(BM_QRFactors_Fast)->Apply(FastOrders);
+BENCHMARK(BM_NormalEquations_Plain)->Apply(PlainOrders);
+BENCHMARK(BM_NormalEquations_Fast)->Apply(FastOrders);
+BENCHMARK(BM_AdjointByCofactors_Plain)->Args({10, 1})->Args({20, 1})->Args({40, 1})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AdjointByCofactors_Fast)->Apply(CofactorOrders);
+
+BENCHMARK_MAIN();

@@ -1,0 +1,297 @@
+#include "numeric/OrderedProduct.h"
+
+#include <immintrin.h>
+
+#include <algorithm>
+#include <atomic>
+#include <memory>
+
+#include "numeric/Threads.h"
+
+namespace mxb {
+
+namespace {
+
+// The register tile (MR rows by NR columns of c) and the cache blocks: a KC-deep
+// strip of b's NR columns stays in the first-level cache, an MC by KC block of a in
+// the second, a KC by NC panel of b in the third.
+constexpr int MR = 6;
+constexpr int NR = 8;
+constexpr int KC = 256;
+constexpr int MC = 72;
+constexpr int NC = 1024;
+
+using Micro = void (*)(int kc, const double* ap, const double* bp, double* const* c);
+
+// One tile: c[r][q] (r < MR, q < NR) takes kc products in turn. ap holds MR entries
+// of a per step, bp NR entries of b; every lane is an entry of its own.
+template <bool kSubtract>
+__attribute__((target("avx2"))) void MicroAvx2(int kc, const double* ap, const double* bp,
+                                                double* const* c) {
+  __m256d x0 = _mm256_loadu_pd(c[0]), y0 = _mm256_loadu_pd(c[0] + 4);
+  __m256d x1 = _mm256_loadu_pd(c[1]), y1 = _mm256_loadu_pd(c[1] + 4);
+  __m256d x2 = _mm256_loadu_pd(c[2]), y2 = _mm256_loadu_pd(c[2] + 4);
+  __m256d x3 = _mm256_loadu_pd(c[3]), y3 = _mm256_loadu_pd(c[3] + 4);
+  __m256d x4 = _mm256_loadu_pd(c[4]), y4 = _mm256_loadu_pd(c[4] + 4);
+  __m256d x5 = _mm256_loadu_pd(c[5]), y5 = _mm256_loadu_pd(c[5] + 4);
+  for (int l = 0; l < kc; ++l, ap += MR, bp += NR) {
+    const __m256d b0 = _mm256_loadu_pd(bp);
+    const __m256d b1 = _mm256_loadu_pd(bp + 4);
+#define MXB_ROW(r)                                                    \
+  {                                                                   \
+    const __m256d ar = _mm256_broadcast_sd(ap + (r));                 \
+    if constexpr (kSubtract) {                                        \
+      x##r = _mm256_sub_pd(x##r, _mm256_mul_pd(ar, b0));              \
+      y##r = _mm256_sub_pd(y##r, _mm256_mul_pd(ar, b1));              \
+    } else {                                                          \
+      x##r = _mm256_add_pd(x##r, _mm256_mul_pd(ar, b0));              \
+      y##r = _mm256_add_pd(y##r, _mm256_mul_pd(ar, b1));              \
+    }                                                                 \
+  }
+    MXB_ROW(0) MXB_ROW(1) MXB_ROW(2) MXB_ROW(3) MXB_ROW(4) MXB_ROW(5)
+#undef MXB_ROW
+  }
+  _mm256_storeu_pd(c[0], x0), _mm256_storeu_pd(c[0] + 4, y0);
+  _mm256_storeu_pd(c[1], x1), _mm256_storeu_pd(c[1] + 4, y1);
+  _mm256_storeu_pd(c[2], x2), _mm256_storeu_pd(c[2] + 4, y2);
+  _mm256_storeu_pd(c[3], x3), _mm256_storeu_pd(c[3] + 4, y3);
+  _mm256_storeu_pd(c[4], x4), _mm256_storeu_pd(c[4] + 4, y4);
+  _mm256_storeu_pd(c[5], x5), _mm256_storeu_pd(c[5] + 4, y5);
+}
+
+// The portable tile: SSE2 has 16 two-lane registers, so the 8 columns go in two
+// halves of 4, each half taking all kc steps in turn.
+template <bool kSubtract>
+void MicroSse2Half(int kc, const double* ap, const double* bp, double* const* c, int q0) {
+  __m128d x[MR], y[MR];
+  for (int r = 0; r < MR; ++r) {
+    x[r] = _mm_loadu_pd(c[r] + q0);
+    y[r] = _mm_loadu_pd(c[r] + q0 + 2);
+  }
+  bp += q0;
+  for (int l = 0; l < kc; ++l, ap += MR, bp += NR) {
+    const __m128d b0 = _mm_loadu_pd(bp);
+    const __m128d b1 = _mm_loadu_pd(bp + 2);
+    for (int r = 0; r < MR; ++r) {
+      const __m128d ar = _mm_set1_pd(ap[r]);
+      if constexpr (kSubtract) {
+        x[r] = _mm_sub_pd(x[r], _mm_mul_pd(ar, b0));
+        y[r] = _mm_sub_pd(y[r], _mm_mul_pd(ar, b1));
+      } else {
+        x[r] = _mm_add_pd(x[r], _mm_mul_pd(ar, b0));
+        y[r] = _mm_add_pd(y[r], _mm_mul_pd(ar, b1));
+      }
+    }
+  }
+  for (int r = 0; r < MR; ++r) {
+    _mm_storeu_pd(c[r] + q0, x[r]);
+    _mm_storeu_pd(c[r] + q0 + 2, y[r]);
+  }
+}
+
+template <bool kSubtract>
+void MicroSse2(int kc, const double* ap, const double* bp, double* const* c) {
+  MicroSse2Half<kSubtract>(kc, ap, bp, c, 0);
+  MicroSse2Half<kSubtract>(kc, ap, bp, c, 4);
+}
+
+std::atomic<bool> gForcePortable{false};
+
+bool HasAvx2() {
+  static const bool has = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+  }();
+  return has;
+}
+
+Micro PickMicro(Accumulate op) {
+  const bool wide = HasAvx2() && !gForcePortable.load(std::memory_order_relaxed);
+  if (op == Accumulate::Subtract) return wide ? &MicroAvx2<true> : &MicroSse2<true>;
+  return wide ? &MicroAvx2<false> : &MicroSse2<false>;
+}
+
+struct Problem {
+  Micro micro;
+  UpdateShape shape;
+  const double* a;
+  std::ptrdiff_t lda;
+  const double* b;
+  std::ptrdiff_t ldb;
+  double* c;
+  std::ptrdiff_t ldc;
+  const std::int32_t* cRows;
+
+  double* Row(std::int32_t i) const {
+    return c + (cRows != nullptr ? static_cast<std::ptrdiff_t>(cRows[i]) : i) * ldc;
+  }
+};
+
+// The packing buffers of one thread, kept from call to call: a fresh large block
+// each time would cost its page faults on every update of an elimination.
+struct Buffers {
+  std::unique_ptr<double[]> a;
+  std::unique_ptr<double[]> b;
+  std::size_t aSize = 0;
+  std::size_t bSize = 0;
+};
+
+Buffers& ThreadBuffers(std::int32_t m, std::int32_t n, std::int32_t k) {
+  thread_local Buffers buf;
+  const std::int32_t kc = std::min(k, KC);
+  const auto mc = static_cast<std::size_t>(std::min((m + MR - 1) / MR * MR, MC));
+  const auto nc = static_cast<std::size_t>(std::min((n + NR - 1) / NR * NR, NC));
+  const std::size_t aSize = mc * static_cast<std::size_t>(kc);
+  const std::size_t bSize = nc * static_cast<std::size_t>(kc);
+  if (buf.aSize < aSize) {
+    buf.a.reset(new double[aSize]);
+    buf.aSize = aSize;
+  }
+  if (buf.bSize < bSize) {
+    buf.b.reset(new double[bSize]);
+    buf.bSize = bSize;
+  }
+  return buf;
+}
+
+// Strips of MR rows of a block of a; rows past the block's end repeat its last row,
+// so that the padding lanes do what a real lane does and raise no flag of their own.
+void PackA(const Problem& p, std::int32_t i0, std::int32_t mc, std::int32_t p0, std::int32_t kc,
+           double* out) {
+  for (std::int32_t s = 0; s < mc; s += MR) {
+    const double* rows[MR];
+    for (int r = 0; r < MR; ++r)
+      rows[r] = p.a + static_cast<std::ptrdiff_t>(i0 + std::min(s + r, mc - 1)) * p.lda + p0;
+    for (std::int32_t l = 0; l < kc; ++l)
+      for (int r = 0; r < MR; ++r) *out++ = rows[r][l];
+  }
+}
+
+// Strips of NR columns of a panel of b; columns past the end repeat its last column.
+void PackB(const Problem& p, std::int32_t p0, std::int32_t kc, std::int32_t j0, std::int32_t nc,
+           double* out) {
+  for (std::int32_t s = 0; s < nc; s += NR) {
+    std::int32_t cols[NR];
+    for (int q = 0; q < NR; ++q) cols[q] = j0 + std::min(s + q, nc - 1);
+    const bool whole = s + NR <= nc;
+    for (std::int32_t l = 0; l < kc; ++l) {
+      const double* row = p.b + static_cast<std::ptrdiff_t>(p0 + l) * p.ldb;
+      if (whole) {
+        for (int q = 0; q < NR; ++q) out[q] = row[j0 + s + q];
+      } else {
+        for (int q = 0; q < NR; ++q) out[q] = row[cols[q]];
+      }
+      out += NR;
+    }
+  }
+}
+
+void Tile(const Problem& p, std::int32_t i, std::int32_t mr, std::int32_t j, std::int32_t nr,
+          std::int32_t kc, const double* ap, const double* bp) {
+  double* rows[MR];
+  if (mr == MR && nr == NR) {
+    for (int r = 0; r < MR; ++r) rows[r] = p.Row(i + r) + j;
+    p.micro(kc, ap, bp, rows);
+    return;
+  }
+  // A partial tile works on a copy padded with repeats of its last row and column.
+  alignas(32) double tile[MR][NR];
+  for (int r = 0; r < MR; ++r) {
+    const double* src = p.Row(i + std::min<std::int32_t>(r, mr - 1)) + j;
+    for (int q = 0; q < NR; ++q) tile[r][q] = src[std::min<std::int32_t>(q, nr - 1)];
+    rows[r] = tile[r];
+  }
+  p.micro(kc, ap, bp, rows);
+  for (std::int32_t r = 0; r < mr; ++r) {
+    double* dst = p.Row(i + r) + j;
+    for (std::int32_t q = 0; q < nr; ++q) dst[q] = tile[r][q];
+  }
+}
+
+// Rows [i0, i1) and columns [j0, j1) of c, every step of l, on this thread.
+void Serial(const Problem& p, std::int32_t i0, std::int32_t i1, std::int32_t j0, std::int32_t j1) {
+  const std::int32_t k = p.shape.k;
+  Buffers& buf = ThreadBuffers(i1 - i0, j1 - j0, k);
+  for (std::int32_t jc = j0; jc < j1; jc += NC) {
+    const std::int32_t nc = std::min(NC, j1 - jc);
+    // Each entry meets the steps of l block after block, in order.
+    for (std::int32_t pc = 0; pc < k; pc += KC) {
+      const std::int32_t kc = std::min(KC, k - pc);
+      PackB(p, pc, kc, jc, nc, buf.b.get());
+      for (std::int32_t ic = i0; ic < i1; ic += MC) {
+        const std::int32_t mc = std::min(MC, i1 - ic);
+        PackA(p, ic, mc, pc, kc, buf.a.get());
+        for (std::int32_t jr = 0; jr < nc; jr += NR) {
+          const double* bp = buf.b.get() + static_cast<std::ptrdiff_t>(jr) * kc;
+          for (std::int32_t ir = 0; ir < mc; ir += MR) {
+            const double* ap = buf.a.get() + static_cast<std::ptrdiff_t>(ir) * kc;
+            Tile(p, ic + ir, std::min(MR, mc - ir), jc + jr, std::min(NR, nc - jr), kc, ap, bp);
+          }
+        }
+      }
+    }
+  }
+}
+
+Problem MakeProblem(Accumulate op, UpdateShape shape, const double* a, std::ptrdiff_t lda,
+                    const double* b, std::ptrdiff_t ldb, double* c, std::ptrdiff_t ldc,
+                    const std::int32_t* cRows) {
+  return {PickMicro(op), shape, a, lda, b, ldb, c, ldc, cRows};
+}
+
+}  // namespace
+
+void OrderedUpdateSerial(Accumulate op, UpdateShape shape, const double* a, std::ptrdiff_t lda,
+                         const double* b, std::ptrdiff_t ldb, double* c, std::ptrdiff_t ldc,
+                         const std::int32_t* cRows) {
+  if (shape.m <= 0 || shape.n <= 0 || shape.k <= 0) return;
+  const Problem p = MakeProblem(op, shape, a, lda, b, ldb, c, ldc, cRows);
+  Serial(p, 0, shape.m, 0, shape.n);
+}
+
+void OrderedUpdate(Accumulate op, UpdateShape shape, const double* a, std::ptrdiff_t lda,
+                   const double* b, std::ptrdiff_t ldb, double* c, std::ptrdiff_t ldc,
+                   const std::int32_t* cRows) {
+  if (shape.m <= 0 || shape.n <= 0 || shape.k <= 0) return;
+  const std::int32_t rowStrips = (shape.m + MR - 1) / MR;
+  const std::int32_t colStrips = (shape.n + NR - 1) / NR;
+  // Threads own whole entries: split the wider side into whole strips.
+  const bool byColumns = colStrips >= rowStrips;
+  const double work = static_cast<double>(shape.m) * shape.n * shape.k;
+  const int threads = ThreadsFor(work, byColumns ? colStrips : rowStrips);
+  const Problem p = MakeProblem(op, shape, a, lda, b, ldb, c, ldc, cRows);
+  if (threads <= 1) {
+    Serial(p, 0, shape.m, 0, shape.n);
+    return;
+  }
+  const std::int32_t strips = byColumns ? colStrips : rowStrips;
+  const std::int32_t width = byColumns ? NR : MR;
+  const std::int32_t extent = byColumns ? shape.n : shape.m;
+  // More parts than threads, taken as the threads come free: on a machine that is
+  // busy with other work a thread may stall, and the others then take its share.
+  const int parts = static_cast<int>(std::min<std::int64_t>(strips, std::int64_t{3} * threads));
+  // Part t of `parts` is strips [t * strips / parts, (t + 1) * strips / parts).
+  const auto bound = [&](int part) {
+    const std::int64_t s = static_cast<std::int64_t>(strips) * part / parts;
+    return static_cast<std::int32_t>(std::min<std::int64_t>(s * width, extent));
+  };
+  std::atomic<int> next{0};
+  RunTeam(threads, [&](int, int) {
+    for (int part = next.fetch_add(1); part < parts; part = next.fetch_add(1)) {
+      const std::int32_t from = bound(part);
+      const std::int32_t to = bound(part + 1);
+      if (from >= to) continue;
+      // A thread that cannot get its buffers throws; the team carries it out.
+      if (byColumns) Serial(p, 0, shape.m, from, to);
+      else Serial(p, from, to, 0, shape.n);
+    }
+  });
+}
+
+const char* OrderedKernelName() {
+  return HasAvx2() && !gForcePortable.load(std::memory_order_relaxed) ? "avx2" : "sse2";
+}
+
+void ForcePortableKernel(bool on) { gForcePortable.store(on, std::memory_order_relaxed); }
+
+}  // namespace mxb

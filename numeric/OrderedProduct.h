@@ -1,0 +1,43 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace mxb {
+
+// The one kernel behind the fast product, eliminations and orthogonalisation:
+//
+//   c(i, j) = c(i, j) + a(i, l) * b(l, j)   (or -), for l = 0, 1, ..., k - 1 in turn,
+//
+// every product and every add rounded on its own, so each entry of c goes through
+// exactly the operations, in exactly the order, of the plain triple loop. The speed
+// comes from what leaves each entry's sequence alone: packing a and b into cache-sized
+// blocks, a register tile of 6 by 8 entries whose lanes are different entries, and
+// threads that each own whole entries. No multiply is fused with its add.
+//
+// Matrices are row-major with leading dimensions (the distance between rows, in
+// doubles). When cRows is given, row i of c starts at c + cRows[i] * ldc instead
+// of c + i * ldc, for updates that pass over some rows.
+enum class Accumulate { Add, Subtract };
+
+struct UpdateShape {
+  std::int32_t m = 0;  // rows of c and a
+  std::int32_t n = 0;  // columns of c and b
+  std::int32_t k = 0;  // columns of a, rows of b
+};
+
+void OrderedUpdate(Accumulate op, UpdateShape shape, const double* a, std::ptrdiff_t lda,
+                   const double* b, std::ptrdiff_t ldb, double* c, std::ptrdiff_t ldc,
+                   const std::int32_t* cRows = nullptr);
+
+// The same, on one thread whatever the size: for callers that run their own team.
+void OrderedUpdateSerial(Accumulate op, UpdateShape shape, const double* a, std::ptrdiff_t lda,
+                         const double* b, std::ptrdiff_t ldb, double* c, std::ptrdiff_t ldc,
+                         const std::int32_t* cRows = nullptr);
+
+// Which register kernel runs: "avx2" where the processor has it, else "sse2".
+const char* OrderedKernelName();
+// For the tests: run the portable kernel even where wider vectors exist.
+void ForcePortableKernel(bool on);
+
+}  // namespace mxb

@@ -1,0 +1,310 @@
+// The fast routines against the plain loops they replace, bit for bit: the same
+// entries (memcmp, so signed zeros and every last bit count), the same pivots and
+// exchange counts, and the same floating-point faults raised, on every kind of
+// matrix, at every order around the kernel's block edges, on one, two and all
+// threads, with the wide and the portable register kernel.
+#include <gtest/gtest.h>
+
+#include <cfenv>
+#include <cstring>
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "numeric/Adjoint.h"
+#include "numeric/Basic.h"
+#include "numeric/Determinant.h"
+#include "numeric/Inverse.h"
+#include "numeric/LUFactors.h"
+#include "numeric/OrderedProduct.h"
+#include "numeric/QRFactors.h"
+#include "numeric/Systems.h"
+#include "numeric/Threads.h"
+#include "support/reference/ReferenceLoops.h"
+
+namespace mxb {
+namespace {
+
+enum class Kind { Random, Integer, Singular, BadlyScaled };
+
+const char* Name(Kind k) {
+  switch (k) {
+    case Kind::Random: return "random";
+    case Kind::Integer: return "integer";
+    case Kind::Singular: return "singular";
+    case Kind::BadlyScaled: return "badly scaled";
+  }
+  return "";
+}
+
+Matrix Make(Kind kind, std::int32_t m, std::int32_t n, unsigned seed) {
+  std::mt19937_64 random(seed);
+  std::uniform_real_distribution<double> unit(-1.0, 1.0);
+  std::uniform_int_distribution<int> small(-3, 3);
+  std::uniform_int_distribution<int> exponent(-60, 60);
+  Matrix a(m, n);
+  for (std::int32_t i = 1; i <= m; ++i)
+    for (std::int32_t j = 1; j <= n; ++j)
+      a(i, j) = kind == Kind::Integer ? small(random) : unit(random);
+  if (kind == Kind::BadlyScaled) {
+    std::vector<int> rowScale(static_cast<std::size_t>(m) + 1), colScale(static_cast<std::size_t>(n) + 1);
+    for (auto& e : rowScale) e = exponent(random);
+    for (auto& e : colScale) e = exponent(random);
+    for (std::int32_t i = 1; i <= m; ++i)
+      for (std::int32_t j = 1; j <= n; ++j)
+        a(i, j) = std::ldexp(a(i, j), rowScale[static_cast<std::size_t>(i)] + colScale[static_cast<std::size_t>(j)]);
+  }
+  if (kind == Kind::Singular) {
+    // A zero column (a step with no pivot), a negative zero in it, and a last row
+    // twice the first (dependent, though rounding may hide it).
+    const std::int32_t z = std::min(n, 2);
+    for (std::int32_t i = 1; i <= m; ++i) a(i, z) = (i % 2 == 0) ? -0.0 : 0.0;
+    if (m > 1)
+      for (std::int32_t j = 1; j <= n; ++j) a(m, j) = 2.0 * a(1, j);
+  }
+  return a;
+}
+
+// What a routine produced, as bytes to compare, and the faults it raised.
+struct Outcome {
+  std::vector<double> values;
+  std::vector<std::int64_t> counts;
+  int faults = 0;
+};
+
+void Put(Outcome& o, const Matrix& m) {
+  o.counts.push_back(m.rows());
+  o.counts.push_back(m.cols());
+  o.values.insert(o.values.end(), m.data(), m.data() + static_cast<std::ptrdiff_t>(m.rows()) * m.cols());
+}
+
+bool Identical(const Outcome& x, const Outcome& y) {
+  return x.faults == y.faults && x.counts == y.counts && x.values.size() == y.values.size() &&
+         (x.values.empty() ||
+          std::memcmp(x.values.data(), y.values.data(), x.values.size() * sizeof(double)) == 0);
+}
+
+std::string FirstDifference(const Outcome& x, const Outcome& y) {
+  if (x.faults != y.faults) return "faults " + std::to_string(x.faults) + " vs " + std::to_string(y.faults);
+  if (x.counts != y.counts) return "counts differ";
+  for (std::size_t i = 0; i < x.values.size() && i < y.values.size(); ++i)
+    if (std::memcmp(&x.values[i], &y.values[i], sizeof(double)) != 0)
+      return "value " + std::to_string(i) + ": " + std::to_string(x.values[i]) + " vs " +
+             std::to_string(y.values[i]);
+  return "sizes differ";
+}
+
+using Routine = std::function<void(Outcome&)>;
+
+Outcome Measure(const Routine& routine) {
+  Outcome o;
+  std::feclearexcept(FE_ALL_EXCEPT);
+  routine(o);
+  o.faults = std::fetestexcept(FE_OVERFLOW | FE_INVALID | FE_DIVBYZERO);
+  std::feclearexcept(FE_ALL_EXCEPT);
+  return o;
+}
+
+// One routine in its fast and its plain form, on inputs of a given order.
+struct Subject {
+  const char* name;
+  std::int32_t largestOrder;  // of the table; the plain loop grows too slow beyond
+  bool atOneThousand;         // also compared at order 1000
+  // The input matrices for order n.
+  std::function<std::vector<Matrix>(Kind, std::int32_t)> inputs;
+  std::function<void(Outcome&, const std::vector<Matrix>&)> fast;
+  std::function<void(Outcome&, const std::vector<Matrix>&)> plain;
+};
+
+void PutDeterminant(Outcome& o, const DeterminantResult& d) {
+  o.values.push_back(d.value);
+  o.counts.push_back(d.rowExchanges);
+}
+void PutLU(Outcome& o, const LUFactorsResult& r) {
+  o.counts.push_back(r.factored);
+  o.counts.push_back(r.rowExchanges);
+  o.counts.push_back(r.steps);
+  Put(o, r.L);
+  Put(o, r.U);
+  Put(o, r.map);
+}
+void PutInverse(Outcome& o, const InverseResult& r) {
+  o.counts.push_back(r.inverse.has_value());
+  if (r.inverse) Put(o, *r.inverse);
+  o.counts.insert(o.counts.end(), r.rowStep.begin(), r.rowStep.end());
+  o.counts.insert(o.counts.end(), r.stepRow.begin(), r.stepRow.end());
+}
+void PutAdjoint(Outcome& o, const AdjointByInverseResult& r) {
+  o.counts.push_back(r.adjoint.has_value());
+  if (r.adjoint) Put(o, *r.adjoint);
+  o.values.push_back(r.pivotProduct);
+  o.counts.push_back(r.rowExchanges);
+}
+void PutQR(Outcome& o, const QRFactorsResult& r) {
+  o.counts.push_back(r.factored);
+  o.counts.push_back(r.failedColumn);
+  Put(o, r.Q);
+  Put(o, r.R);
+}
+
+std::vector<Matrix> Square(Kind kind, std::int32_t n) { return {Make(kind, n, n, 1000u + n)}; }
+
+const Subject kSubjects[] = {
+    {"product square", 257, true, [](Kind k, std::int32_t n) { return std::vector{Make(k, n, n, 1u + n), Make(k, n, n, 2u + n)}; },
+     [](Outcome& o, const auto& in) { Put(o, Product(in[0], in[1])); },
+     [](Outcome& o, const auto& in) { Put(o, reference::Product(in[0], in[1])); }},
+    {"product oblong", 257, false,
+     [](Kind k, std::int32_t n) { return std::vector{Make(k, n + 1, n, 3u + n), Make(k, n, std::max(1, n - 1), 4u + n)}; },
+     [](Outcome& o, const auto& in) { Put(o, Product(in[0], in[1])); },
+     [](Outcome& o, const auto& in) { Put(o, reference::Product(in[0], in[1])); }},
+    {"determinant", 257, true, Square, [](Outcome& o, const auto& in) { PutDeterminant(o, Determinant(in[0])); },
+     [](Outcome& o, const auto& in) { PutDeterminant(o, reference::Determinant(in[0])); }},
+    {"LU with pivoting", 257, true, Square, [](Outcome& o, const auto& in) { PutLU(o, LUFactors(in[0], true)); },
+     [](Outcome& o, const auto& in) { PutLU(o, reference::LUFactors(in[0], true)); }},
+    {"LU without pivoting", 257, false, Square, [](Outcome& o, const auto& in) { PutLU(o, LUFactors(in[0], false)); },
+     [](Outcome& o, const auto& in) { PutLU(o, reference::LUFactors(in[0], false)); }},
+    {"LU wide", 257, false, [](Kind k, std::int32_t n) { return std::vector{Make(k, n, n + 3, 5u + n)}; },
+     [](Outcome& o, const auto& in) { PutLU(o, LUFactors(in[0], true)); },
+     [](Outcome& o, const auto& in) { PutLU(o, reference::LUFactors(in[0], true)); }},
+    {"LU tall", 257, false, [](Kind k, std::int32_t n) { return std::vector{Make(k, n + 3, n, 6u + n)}; },
+     [](Outcome& o, const auto& in) { PutLU(o, LUFactors(in[0], true)); },
+     [](Outcome& o, const auto& in) { PutLU(o, reference::LUFactors(in[0], true)); }},
+    {"inverse", 257, true, Square, [](Outcome& o, const auto& in) { PutInverse(o, Inverse(in[0])); },
+     [](Outcome& o, const auto& in) { PutInverse(o, reference::Inverse(in[0])); }},
+    {"adjoint by inverse", 257, true, Square, [](Outcome& o, const auto& in) { PutAdjoint(o, AdjointByInverse(in[0])); },
+     [](Outcome& o, const auto& in) { PutAdjoint(o, reference::AdjointByInverse(in[0])); }},
+    {"QR", 257, false, [](Kind k, std::int32_t n) { return std::vector{Make(k, n + 3, n, 7u + n)}; },
+     [](Outcome& o, const auto& in) { PutQR(o, QRFactors(in[0])); },
+     [](Outcome& o, const auto& in) { PutQR(o, reference::QRFactors(in[0])); }},
+    {"normal equations", 257, false, [](Kind k, std::int32_t n) { return std::vector{Make(k, n + 5, n + 1, 8u + n)}; },
+     [](Outcome& o, const auto& in) { Put(o, NormalEquations(in[0])); },
+     [](Outcome& o, const auto& in) { Put(o, reference::NormalEquations(in[0])); }},
+    // n^2 eliminations of order n - 1: the plain loop takes seconds beyond order 40.
+    {"adjoint by cofactors", 33, false, Square, [](Outcome& o, const auto& in) { Put(o, AdjointByCofactors(in[0])); },
+     [](Outcome& o, const auto& in) { Put(o, reference::AdjointByCofactors(in[0])); }},
+};
+
+constexpr Kind kKinds[] = {Kind::Random, Kind::Integer, Kind::Singular, Kind::BadlyScaled};
+// Small orders, and one below, at and one above every block edge: the register tile
+// (6 by 8), the eliminations' leaves (16 steps) and triangles (8 and 32), the
+// Gauss-Jordan panels (96 steps), the kernel's blocks of 72 rows and 256 steps.
+constexpr std::int32_t kOrders[] = {1,  2,  3,  5,  6,  7,  8,  9,  15, 16,  17,  31,  32, 33,
+                                    71, 72, 73, 95, 96, 97, 100, 255, 256, 257};
+constexpr int kThreads[] = {1, 2, 0};  // 0: every core
+
+class SameBits : public ::testing::TestWithParam<std::size_t> {
+ protected:
+  void TearDown() override {
+    SetThreadLimit(0);
+    ForcePortableKernel(false);
+  }
+
+  void Compare(const Subject& s, Kind kind, std::int32_t n) {
+    const std::vector<Matrix> in = s.inputs(kind, n);
+    const Outcome want = Measure([&](Outcome& o) { s.plain(o, in); });
+    for (int threads : kThreads) {
+      for (bool portable : {false, true}) {
+        // The portable kernel once per order is enough: it shares all but the tile.
+        if (portable && threads != 1) continue;
+        SetThreadLimit(threads);
+        ForcePortableKernel(portable);
+        const Outcome got = Measure([&](Outcome& o) { s.fast(o, in); });
+        EXPECT_TRUE(Identical(got, want))
+            << s.name << ", " << Name(kind) << ", order " << n << ", threads " << threads
+            << (portable ? ", portable kernel" : "") << ": " << FirstDifference(got, want);
+      }
+    }
+  }
+};
+
+TEST_P(SameBits, EveryKindAndOrder) {
+  const Subject& s = kSubjects[GetParam()];
+  for (Kind kind : kKinds)
+    for (std::int32_t n : kOrders)
+      if (n <= s.largestOrder) Compare(s, kind, n);
+}
+
+// Order 1000 on random entries, where the threads and all block levels take part;
+// kept to the square routines whose plain loop takes about a second.
+class SameBitsLarge : public SameBits {};
+
+TEST_P(SameBitsLarge, OrderOneThousand) { Compare(kSubjects[GetParam()], Kind::Random, 1000); }
+
+std::vector<std::size_t> LargeSubjects() {
+  std::vector<std::size_t> chosen;
+  for (std::size_t i = 0; i < std::size(kSubjects); ++i)
+    if (kSubjects[i].atOneThousand) chosen.push_back(i);
+  return chosen;
+}
+
+std::string SubjectName(const ::testing::TestParamInfo<std::size_t>& p) {
+  std::string n = kSubjects[p.param].name;
+  for (char& c : n)
+    if (c == ' ') c = '_';
+  return n;
+}
+
+INSTANTIATE_TEST_SUITE_P(Routines, SameBits, ::testing::Range<std::size_t>(0, std::size(kSubjects)), SubjectName);
+INSTANTIATE_TEST_SUITE_P(Routines, SameBitsLarge, ::testing::ValuesIn(LargeSubjects()), SubjectName);
+
+// The product's column blocks of 1024 and its oblong shapes, where one side is thin.
+TEST(SameBitsProduct, ThinAndWideShapes) {
+  struct Shape {
+    std::int32_t m, k, n;
+  };
+  const Shape shapes[] = {{3, 5, 1025}, {3, 4, 2049}, {1, 300, 1}, {2049, 2, 3}, {7, 513, 9}, {300, 1, 300}};
+  for (const Shape& s : shapes) {
+    const Matrix a = Make(Kind::Random, s.m, s.k, 11);
+    const Matrix b = Make(Kind::Random, s.k, s.n, 12);
+    const Matrix want = reference::Product(a, b);
+    for (int threads : kThreads) {
+      SetThreadLimit(threads);
+      const Matrix got = Product(a, b);
+      EXPECT_EQ(0, std::memcmp(got.data(), want.data(), sizeof(double) * s.m * s.n))
+          << s.m << " x " << s.k << " x " << s.n << ", threads " << threads;
+    }
+  }
+  SetThreadLimit(0);
+}
+
+// A column that the earlier ones reproduce stops the factorization before any later
+// column is touched: a later column of the same block of 64, whose sums would
+// overflow, raises nothing.
+TEST(SameBitsQR, AStopLeavesTheLaterColumnsUntouched) {
+  const std::int32_t m = 102, n = 100, stop = 66, later = 100;
+  Matrix a(m, n);
+  for (std::int32_t j = 1; j <= n; ++j) a(j, j) = 1.0;  // orthogonal unit columns
+  a(3, 3) = 2.0;
+  for (std::int32_t i = 1; i <= m; ++i) a(i, stop) = i == 1 ? 1.0 : 0.0;  // column 1 again
+  for (std::int32_t i = 1; i <= m; ++i) a(i, later) = 1e308;  // 2 * 1e308 against column 3
+  const Outcome want = Measure([&](Outcome& o) { PutQR(o, reference::QRFactors(a)); });
+  ASSERT_EQ(want.counts[1], stop) << "the column that stops it";
+  ASSERT_EQ(want.faults, 0);
+  for (int threads : kThreads) {
+    SetThreadLimit(threads);
+    const Outcome got = Measure([&](Outcome& o) { PutQR(o, QRFactors(a)); });
+    EXPECT_TRUE(Identical(got, want)) << "threads " << threads << ": " << FirstDifference(got, want);
+  }
+  SetThreadLimit(0);
+}
+
+// A fault raised on a worker thread of the team reaches the calling thread's watch.
+TEST(SameBitsProduct, OverflowOnAnyThreadIsSeen) {
+  const std::int32_t n = 400;
+  Matrix a = Make(Kind::Random, n, n, 13);
+  const Matrix b = Make(Kind::Random, n, n, 14);
+  a(n, 1) = 1e308;  // the last rows belong to the last thread
+  a(n, 2) = 1e308;
+  for (int threads : kThreads) {
+    SetThreadLimit(threads);
+    const Outcome got = Measure([&](Outcome& o) { Put(o, Product(a, b)); });
+    const Outcome want = Measure([&](Outcome& o) { Put(o, reference::Product(a, b)); });
+    EXPECT_NE(0, got.faults & FE_OVERFLOW) << "threads " << threads;
+    EXPECT_TRUE(Identical(got, want)) << "threads " << threads << ": " << FirstDifference(got, want);
+  }
+  SetThreadLimit(0);
+}
+
+}  // namespace
+}  // namespace mxb

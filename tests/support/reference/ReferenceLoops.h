@@ -1,0 +1,338 @@
+#pragma once
+
+// The plain loops the fast routines must match bit for bit: every entry's sum in the
+// written order, one rounded operation at a time, the same pivots and exchanges. They
+// are the routines as first written, kept here as the measure of the fast ones.
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+#include "numeric/Adjoint.h"
+#include "numeric/Determinant.h"
+#include "numeric/Inverse.h"
+#include "numeric/LUFactors.h"
+#include "numeric/Matrix.h"
+#include "numeric/Progress.h"
+#include "numeric/QRFactors.h"
+
+namespace mxb::reference {
+
+inline Matrix Product(const Matrix& a, const Matrix& b) {
+  const std::int32_t m = a.rows();
+  const std::int32_t n = a.cols();
+  const std::int32_t p = b.cols();
+  Matrix r(m, p);
+  for (std::int32_t i = 1; i <= m; ++i) {
+    for (std::int32_t j = 1; j <= p; ++j) {
+      double& e = r(i, j);
+      e = 0.0;
+      for (std::int32_t k = 1; k <= n; ++k) e = e + a(i, k) * b(k, j);
+    }
+    ReportProgress(i, m);
+  }
+  return r;
+}
+
+inline DeterminantResult Determinant(const Matrix& a) {
+  Matrix w = a;
+  const std::int32_t n = a.rows();
+  std::int32_t exchanges = 0;
+
+  for (std::int32_t k = 1; k <= n - 1; ++k) {
+    std::int32_t p = k;
+    double g = std::fabs(w(k, k));
+    for (std::int32_t i = k + 1; i <= n; ++i) {
+      if (std::fabs(w(i, k)) > g) {
+        g = std::fabs(w(i, k));
+        p = i;
+      }
+    }
+    if (g == 0.0) break;
+    if (p != k) {
+      ++exchanges;
+      // Columns left of k play no further part and are not exchanged.
+      for (std::int32_t j = k; j <= n; ++j) std::swap(w(k, j), w(p, j));
+    }
+    for (std::int32_t i = k + 1; i <= n; ++i) {
+      const double f = w(i, k) / w(k, k);
+      for (std::int32_t j = k + 1; j <= n; ++j) w(i, j) = w(i, j) - f * w(k, j);
+    }
+  }
+
+  double det = 1.0;
+  for (std::int32_t i = 1; i <= n; ++i) det = det * w(i, i);
+  det = std::pow(-1.0, exchanges) * det;
+  return {det, exchanges};
+}
+
+inline LUFactorsResult LUFactors(const Matrix& a, bool pivoting) {
+  const std::int32_t m = a.rows();
+  const std::int32_t n = a.cols();
+  LUFactorsResult r;
+  r.U = a;
+  r.steps = std::min(m, n);
+  r.map = Matrix(m, 1);
+  for (std::int32_t i = 1; i <= m; ++i) r.map(i, 1) = i;
+  Matrix& u = r.U;
+
+  for (std::int32_t k = 1; k <= r.steps; ++k) {
+    double g = std::fabs(u(k, k));
+    if (!pivoting && g == 0.0) {
+      for (std::int32_t i = k + 1; i <= m; ++i) {
+        if (u(i, k) != 0.0) return r;  // factored stays false
+      }
+    }
+    std::int32_t p = k;
+    if (pivoting) {
+      for (std::int32_t i = k + 1; i <= m; ++i) {
+        if (std::fabs(u(i, k)) > g) {
+          g = std::fabs(u(i, k));
+          p = i;
+        }
+      }
+    }
+    if (g == 0.0) continue;  // nothing to eliminate below a zero column
+    if (p != k) {
+      ++r.rowExchanges;
+      for (std::int32_t j = 1; j <= n; ++j) std::swap(u(k, j), u(p, j));
+      std::swap(r.map(k, 1), r.map(p, 1));
+    }
+    for (std::int32_t i = k + 1; i <= m; ++i) {
+      const double f = u(i, k) / u(k, k);
+      u(i, k) = f;
+      for (std::int32_t j = k + 1; j <= n; ++j) u(i, j) = u(i, j) - f * u(k, j);
+    }
+  }
+
+  r.L = Matrix(m, m);
+  for (std::int32_t i = 1; i <= m; ++i) {
+    r.L(i, i) = 1.0;
+    const std::int32_t last = std::min(i - 1, r.steps);
+    for (std::int32_t j = 1; j <= last; ++j) {
+      r.L(i, j) = u(i, j);
+      u(i, j) = 0.0;
+    }
+  }
+  r.factored = true;
+  return r;
+}
+
+inline InverseResult Inverse(const Matrix& a) {
+  const std::int32_t n = a.rows();
+  Matrix w = a;
+  InverseResult r;
+  r.rowStep.assign(static_cast<std::size_t>(n) + 1, 0);
+  r.stepRow.assign(static_cast<std::size_t>(n) + 1, 0);
+  auto& rowStep = r.rowStep;
+  auto& stepRow = r.stepRow;
+
+  for (std::int32_t k = 1; k <= n; ++k) {
+    double g = 0.0;
+    std::int32_t p = 0;
+    for (std::int32_t i = 1; i <= n; ++i) {
+      if (rowStep[i] != 0) continue;
+      if (std::fabs(w(i, k)) > g) {
+        g = std::fabs(w(i, k));
+        p = i;
+      }
+    }
+    if (g == 0.0) return r;
+
+    const double d = w(p, k);
+    rowStep[p] = k;
+    stepRow[k] = p;
+    for (std::int32_t i = 1; i <= n; ++i) {
+      if (i == p) continue;
+      const double f = w(i, k) / d;
+      for (std::int32_t j = 1; j <= n; ++j) {
+        if (j != k) w(i, j) = w(i, j) - f * w(p, j);
+      }
+      w(i, k) = -f;
+    }
+    for (std::int32_t j = 1; j <= n; ++j) w(p, j) = w(p, j) / d;
+    w(p, k) = 1.0 / d;
+    ReportProgress(k, n);
+  }
+
+  // w holds the inverse with its rows and columns in pivot order.
+  Matrix inv(n, n);
+  for (std::int32_t i = 1; i <= n; ++i) {
+    for (std::int32_t j = 1; j <= n; ++j) inv(i, j) = w(stepRow[i], rowStep[j]);
+  }
+  r.inverse = std::move(inv);
+  return r;
+}
+
+inline Matrix AdjointByCofactors(const Matrix& a) {
+  const std::int32_t n = a.rows();
+  Matrix adj(n, n);
+  if (n == 1) {
+    adj(1, 1) = std::pow(-1.0, 2) * 1.0;
+    return adj;
+  }
+  Matrix minor(n - 1, n - 1);
+  for (std::int32_t I = 1; I <= n; ++I) {
+    for (std::int32_t J = 1; J <= n; ++J) {
+      for (std::int32_t i = 1; i <= n - 1; ++i) {
+        const std::int32_t si = i < I ? i : i + 1;
+        for (std::int32_t j = 1; j <= n - 1; ++j) {
+          const std::int32_t sj = j < J ? j : j + 1;
+          minor(i, j) = a(si, sj);
+        }
+      }
+      // Each minor is its share of the whole, whatever its elimination reports.
+      const std::int64_t done = static_cast<std::int64_t>(I - 1) * n + (J - 1);
+      double d = 0.0;
+      {
+        ProgressPhase phase(static_cast<double>(done) / (static_cast<double>(n) * n),
+                            static_cast<double>(done + 1) / (static_cast<double>(n) * n));
+        d = reference::Determinant(minor).value;
+      }
+      ReportProgress(done + 1, static_cast<std::int64_t>(n) * n);
+      // The cofactor of a(I, J) goes to row J, column I.
+      adj(J, I) = std::pow(-1.0, I + J) * d;
+    }
+  }
+  return adj;
+}
+
+inline AdjointByInverseResult AdjointByInverse(const Matrix& a) {
+  const std::int32_t n = a.rows();
+  AdjointByInverseResult r;
+  std::int32_t exchanges = 0;
+  double e = 1.0;
+  Matrix w = a;
+  // order[i]: the row of a that now stands in row i; column[] its inverse.
+  std::vector<std::int32_t> order(static_cast<std::size_t>(n) + 1, 0);
+  std::vector<std::int32_t> column(static_cast<std::size_t>(n) + 1, 0);
+  for (std::int32_t i = 1; i <= n; ++i) order[i] = i;
+
+  for (std::int32_t k = 1; k <= n; ++k) {
+    double g = std::fabs(w(k, k));
+    std::int32_t p = k;
+    for (std::int32_t i = k + 1; i <= n; ++i) {
+      if (std::fabs(w(i, k)) > g) {
+        g = std::fabs(w(i, k));
+        p = i;
+      }
+    }
+    if (g == 0.0) {
+      r.pivotProduct = e;
+      r.rowExchanges = exchanges;
+      return r;
+    }
+    if (p != k) {
+      for (std::int32_t j = 1; j <= n; ++j) std::swap(w(k, j), w(p, j));
+      std::swap(order[k], order[p]);
+      ++exchanges;
+    }
+    const double d = w(k, k);
+    e = e * d;
+    for (std::int32_t i = 1; i <= n; ++i) {
+      if (i == k) continue;
+      const double f = w(i, k) / d;
+      for (std::int32_t j = 1; j <= n; ++j) {
+        if (j != k) w(i, j) = w(i, j) - f * w(k, j);
+      }
+      w(i, k) = -f;
+    }
+    for (std::int32_t j = 1; j <= n; ++j) w(k, j) = w(k, j) / d;
+    w(k, k) = 1.0 / d;
+    ReportProgress(k, n);
+  }
+
+  for (std::int32_t i = 1; i <= n; ++i) column[order[i]] = i;
+  const double s = std::pow(-1.0, exchanges);
+  Matrix adj(n, n);
+  for (std::int32_t i = 1; i <= n; ++i) {
+    for (std::int32_t j = 1; j <= n; ++j) adj(i, j) = s * (e * w(i, column[j]));
+  }
+  r.adjoint = std::move(adj);
+  r.pivotProduct = e;
+  r.rowExchanges = exchanges;
+  return r;
+}
+
+inline QRFactorsResult QRFactors(const Matrix& a) {
+  const std::int32_t m = a.rows();
+  const std::int32_t n = a.cols();
+  QRFactorsResult r;
+  r.Q = Matrix(m, n);
+  r.R = Matrix(n, n);
+  Matrix v(m, n);  // the orthogonal columns before normalisation
+
+  // The squared length of column k of V, summed down the rows.
+  const auto squares = [&](std::int32_t k) {
+    double s = 0.0;
+    for (std::int32_t i = 1; i <= m; ++i) s = s + v(i, k) * v(i, k);
+    return s;
+  };
+
+  for (std::int32_t j = 1; j <= n; ++j) {
+    for (std::int32_t i = 1; i <= m; ++i) v(i, j) = a(i, j);
+
+    for (std::int32_t k = 1; k <= j - 1; ++k) {
+      const double s1 = squares(k);
+      double s2 = 0.0;
+      for (std::int32_t i = 1; i <= m; ++i) s2 = s2 + v(i, k) * a(i, j);
+      if (s1 == 0.0) {
+        r.failedColumn = j;
+        return r;
+      }
+      if (s2 != 0.0) {
+        const double c = s2 / s1;
+        for (std::int32_t i = 1; i <= m; ++i) v(i, j) = v(i, j) - c * v(i, k);
+      }
+    }
+
+    for (std::int32_t k = 1; k <= j - 1; ++k) {
+      const double s1 = squares(k);
+      double s2 = 0.0;
+      for (std::int32_t i = 1; i <= m; ++i) s2 = s2 + a(i, j) * v(i, k);
+      r.R(k, j) = 0.0;
+      if (s1 == 0.0) {
+        r.failedColumn = j;
+        return r;
+      }
+      r.R(k, j) = s2 / std::sqrt(s1);
+    }
+
+    const double s1 = squares(j);
+    if (s1 == 0.0) {
+      r.failedColumn = j;
+      return r;
+    }
+    const double norm = std::sqrt(s1);
+    for (std::int32_t i = 1; i <= m; ++i) r.Q(i, j) = v(i, j) / norm;
+    r.R(j, j) = norm;
+  }
+  r.factored = true;
+  return r;
+}
+
+inline Matrix NormalEquations(const Matrix& s) {
+  const std::int32_t m = s.rows();
+  const std::int32_t c = s.cols();
+  const std::int32_t n = c - 1;
+  // Every entry is the sum over k = 1 to m of its products, added from 0 in
+  // increasing k, exactly as a loop over k inside each entry would add them; taking
+  // k outermost only reads the system row by row, which keeps a tall system in cache.
+  Matrix w(n, c);
+  for (std::int32_t k = 1; k <= m; ++k) {
+    for (std::int32_t i = 1; i <= n; ++i) {
+      const double ski = s(k, i);
+      for (std::int32_t j = 1; j <= i; ++j) w(i, j) = w(i, j) + ski * s(k, j);
+      w(i, c) = w(i, c) + ski * s(k, c);
+    }
+    ReportProgress(k, m);
+  }
+  for (std::int32_t i = 1; i <= n; ++i) {
+    for (std::int32_t j = 1; j < i; ++j) w(j, i) = w(i, j);
+  }
+  return w;
+}
+
+}  // namespace mxb::reference
