@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "numeric/EigenKernels.h"
+#include "numeric/OrderedProduct.h"
 #include "numeric/Progress.h"
 #include "numeric/Random.h"
 
@@ -115,16 +116,15 @@ void ReduceColumn(Matrix& w, ReductionScratch& scratch, std::int32_t k) {
     std::copy(&w(i, k + 1), &w(i, k + 1) + m, t + static_cast<std::ptrdiff_t>(i - 1) * m);
   }
   const double work = static_cast<double>(m) * m * m;
-  eigenkernels::OrderedProduct(m, m, m, p, m, &w(k + 1, k + 1), n,
-                               t + static_cast<std::ptrdiff_t>(k) * m, m,
-                               eigenkernels::ThreadsFor(work));
+  OrderedProduct({m, m, m}, p, m, &w(k + 1, k + 1), n, t + static_cast<std::ptrdiff_t>(k) * m, m,
+                 eigenkernels::ThreadsFor(work), eigenkernels::Load());
 
   w(k + 1, k) = sub;
   for (std::int32_t i = k + 2; i <= n; ++i) w(i, k) = 0.0;
 
   // Right product (P W) P; columns before k + 1 are untouched.
-  eigenkernels::OrderedProduct(n, m, m, t, m, p, m, &w(1, k + 1), n,
-                               eigenkernels::ThreadsFor(work * n / m));
+  OrderedProduct({n, m, m}, t, m, p, m, &w(1, k + 1), n, eigenkernels::ThreadsFor(work * n / m),
+                 eigenkernels::Load());
 }
 
 // The active matrix of the QR cycles with what the deflations need.
@@ -346,9 +346,9 @@ class Cycles {
     const std::int32_t rows = p1 - p0 + 1;
     const std::int32_t cols = n - p1;
     const std::int32_t depth = p0 + 1;
-    eigenkernels::OrderedProduct(
-        rows, cols, depth, Column(p0), n0_, &w_(1, p1 + 1), n0_, &s2_(p0, p1 + 1), n0_,
-        eigenkernels::ThreadsFor(static_cast<double>(rows) * cols * depth));
+    OrderedProduct({rows, cols, depth}, Column(p0), n0_, &w_(1, p1 + 1), n0_, &s2_(p0, p1 + 1), n0_,
+                   eigenkernels::ThreadsFor(static_cast<double>(rows) * cols * depth),
+                   eigenkernels::Load());
     for (std::int32_t j = p0 + 1; j <= p1; ++j) AccumulateS2(j, p1 + 1, n, p0 + 2);
   }
 
@@ -391,7 +391,7 @@ class Cycles {
     auto body = [&next, &row, n](int, int) {
       for (std::int32_t i = next.fetch_add(1); i <= n; i = next.fetch_add(1)) row(i);
     };
-    eigenkernels::RunTeam(threads, body);
+    RunTeam(threads, body, eigenkernels::Load());
   }
 
   Matrix w_;
@@ -622,7 +622,7 @@ EigenvectorSearch InverseIteration(const Matrix& a, const EigenvalueSearch& foun
           job.Refine(k, scratch[static_cast<std::size_t>(t)], false);
         }
       };
-      eigenkernels::RunTeam(threads, body);
+      RunTeam(threads, body, eigenkernels::Load());
     }
   }
   for (std::int32_t k = 1; k <= count; ++k) {

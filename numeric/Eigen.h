@@ -23,7 +23,8 @@ namespace mxb {
 // the identity part of P, which leaves rows and columns as they are, is passed over).
 // The reflection vector is always W(k+1..n, k) plus its length in the first
 // component, whatever the sign of W(k+1, k). Large orders split the products over
-// threads (numeric/EigenKernels); the bits do not depend on how many.
+// threads (numeric/OrderedProduct, teams sized as numeric/EigenKernels says); the
+// bits do not depend on how many.
 Matrix ReduceToHessenberg(const Matrix& a);
 
 struct EigenvalueSearch {

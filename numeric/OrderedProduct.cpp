@@ -106,7 +106,7 @@ bool HasAvx2() {
 }
 
 Micro PickMicro(Accumulate op) {
-  const bool wide = HasAvx2() && !gForcePortable.load(std::memory_order_relaxed);
+  const bool wide = WideKernel();
   if (op == Accumulate::Subtract) return wide ? &MicroAvx2<true> : &MicroSse2<true>;
   return wide ? &MicroAvx2<false> : &MicroSse2<false>;
 }
@@ -239,6 +239,54 @@ Problem MakeProblem(Accumulate op, UpdateShape shape, const double* a, std::ptrd
   return {PickMicro(op), shape, a, lda, b, ldb, c, ldc, cRows};
 }
 
+// Threads own whole entries: the wider side is split into whole strips.
+struct Split {
+  bool byColumns;
+  std::int32_t strips;
+};
+
+Split SplitOf(UpdateShape shape) {
+  const std::int32_t rowStrips = (shape.m + MR - 1) / MR;
+  const std::int32_t colStrips = (shape.n + NR - 1) / NR;
+  const bool byColumns = colStrips >= rowStrips;
+  return {byColumns, byColumns ? colStrips : rowStrips};
+}
+
+void RunSplit(const Problem& p, Split split, int threads, TeamLoad load) {
+  const UpdateShape shape = p.shape;
+  const std::int32_t strips = split.strips;
+  threads = static_cast<int>(std::min<std::int64_t>(threads, strips));
+  if (threads <= 1) {
+    Serial(p, 0, shape.m, 0, shape.n);
+    return;
+  }
+  const bool byColumns = split.byColumns;
+  const std::int32_t width = byColumns ? NR : MR;
+  const std::int32_t extent = byColumns ? shape.n : shape.m;
+  // More parts than threads, taken as the threads come free: on a machine that is
+  // busy with other work a thread may stall, and the others then take its share.
+  const int parts = static_cast<int>(std::min<std::int64_t>(strips, std::int64_t{3} * threads));
+  // Part t of `parts` is strips [t * strips / parts, (t + 1) * strips / parts).
+  const auto bound = [&](int part) {
+    const std::int64_t s = static_cast<std::int64_t>(strips) * part / parts;
+    return static_cast<std::int32_t>(std::min<std::int64_t>(s * width, extent));
+  };
+  std::atomic<int> next{0};
+  RunTeam(
+      threads,
+      [&](int, int) {
+        for (int part = next.fetch_add(1); part < parts; part = next.fetch_add(1)) {
+          const std::int32_t from = bound(part);
+          const std::int32_t to = bound(part + 1);
+          if (from >= to) continue;
+          // A thread that cannot get its buffers throws; the team carries it out.
+          if (byColumns) Serial(p, 0, shape.m, from, to);
+          else Serial(p, from, to, 0, shape.n);
+        }
+      },
+      load);
+}
+
 }  // namespace
 
 void OrderedUpdateSerial(Accumulate op, UpdateShape shape, const double* a, std::ptrdiff_t lda,
@@ -253,44 +301,27 @@ void OrderedUpdate(Accumulate op, UpdateShape shape, const double* a, std::ptrdi
                    const double* b, std::ptrdiff_t ldb, double* c, std::ptrdiff_t ldc,
                    const std::int32_t* cRows) {
   if (shape.m <= 0 || shape.n <= 0 || shape.k <= 0) return;
-  const std::int32_t rowStrips = (shape.m + MR - 1) / MR;
-  const std::int32_t colStrips = (shape.n + NR - 1) / NR;
-  // Threads own whole entries: split the wider side into whole strips.
-  const bool byColumns = colStrips >= rowStrips;
+  const Split split = SplitOf(shape);
   const double work = static_cast<double>(shape.m) * shape.n * shape.k;
-  const int threads = ThreadsFor(work, byColumns ? colStrips : rowStrips);
+  const int threads = ThreadsFor(work, split.strips);
   const Problem p = MakeProblem(op, shape, a, lda, b, ldb, c, ldc, cRows);
-  if (threads <= 1) {
-    Serial(p, 0, shape.m, 0, shape.n);
-    return;
-  }
-  const std::int32_t strips = byColumns ? colStrips : rowStrips;
-  const std::int32_t width = byColumns ? NR : MR;
-  const std::int32_t extent = byColumns ? shape.n : shape.m;
-  // More parts than threads, taken as the threads come free: on a machine that is
-  // busy with other work a thread may stall, and the others then take its share.
-  const int parts = static_cast<int>(std::min<std::int64_t>(strips, std::int64_t{3} * threads));
-  // Part t of `parts` is strips [t * strips / parts, (t + 1) * strips / parts).
-  const auto bound = [&](int part) {
-    const std::int64_t s = static_cast<std::int64_t>(strips) * part / parts;
-    return static_cast<std::int32_t>(std::min<std::int64_t>(s * width, extent));
-  };
-  std::atomic<int> next{0};
-  RunTeam(threads, [&](int, int) {
-    for (int part = next.fetch_add(1); part < parts; part = next.fetch_add(1)) {
-      const std::int32_t from = bound(part);
-      const std::int32_t to = bound(part + 1);
-      if (from >= to) continue;
-      // A thread that cannot get its buffers throws; the team carries it out.
-      if (byColumns) Serial(p, 0, shape.m, from, to);
-      else Serial(p, from, to, 0, shape.n);
-    }
-  });
+  RunSplit(p, split, threads, TeamLoad::Leave);
 }
 
-const char* OrderedKernelName() {
-  return HasAvx2() && !gForcePortable.load(std::memory_order_relaxed) ? "avx2" : "sse2";
+void OrderedProduct(UpdateShape shape, const double* a, std::ptrdiff_t lda, const double* b,
+                    std::ptrdiff_t ldb, double* c, std::ptrdiff_t ldc, int threads,
+                    TeamLoad load) {
+  if (shape.m <= 0 || shape.n <= 0) return;
+  // Every sum starts at 0.0, so the first step of each entry is 0.0 + a b.
+  for (std::int32_t i = 0; i < shape.m; ++i) std::fill(c + i * ldc, c + i * ldc + shape.n, 0.0);
+  if (shape.k <= 0) return;
+  const Problem p = MakeProblem(Accumulate::Add, shape, a, lda, b, ldb, c, ldc, nullptr);
+  RunSplit(p, SplitOf(shape), threads, load);
 }
+
+bool WideKernel() { return HasAvx2() && !gForcePortable.load(std::memory_order_relaxed); }
+
+const char* OrderedKernelName() { return WideKernel() ? "avx2" : "sse2"; }
 
 void ForcePortableKernel(bool on) { gForcePortable.store(on, std::memory_order_relaxed); }
 

@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "numeric/Threads.h"
+
 namespace mxb {
 
 // The one kernel behind the fast product, eliminations and orthogonalisation:
@@ -35,9 +37,23 @@ void OrderedUpdateSerial(Accumulate op, UpdateShape shape, const double* a, std:
                          const double* b, std::ptrdiff_t ldb, double* c, std::ptrdiff_t ldc,
                          const std::int32_t* cRows = nullptr);
 
+// c = a b, every entry's sum started at 0.0:
+//
+//   c(i, j) = 0.0 + a(i, 0) * b(0, j) + a(i, 1) * b(1, j) + ... + a(i, k - 1) * b(k - 1, j),
+//
+// added from the left (with k = 0, c is all zeros); c must not overlap a or b. For
+// callers that size their teams themselves: at most `threads` threads, their team
+// meeting the machine's load as `load` says.
+void OrderedProduct(UpdateShape shape, const double* a, std::ptrdiff_t lda, const double* b,
+                    std::ptrdiff_t ldb, double* c, std::ptrdiff_t ldc, int threads,
+                    TeamLoad load = TeamLoad::Leave);
+
 // Which register kernel runs: "avx2" where the processor has it, else "sse2".
 const char* OrderedKernelName();
 // For the tests: run the portable kernel even where wider vectors exist.
 void ForcePortableKernel(bool on);
+// True when the AVX2 loops run (the processor has them and the portable ones are not
+// forced): other vector loops follow the same switch.
+bool WideKernel();
 
 }  // namespace mxb

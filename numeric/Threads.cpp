@@ -15,12 +15,6 @@ namespace {
 
 std::atomic<int> gLimit{0};
 
-// Below this many multiply-adds per thread a team costs more than it saves. On a
-// quiet machine a few million would do; on one busy with other work a team waits for
-// threads that others hold off their cores, and below this size that wait cost more
-// than the team gained (bench_fast on a shared 15-core machine, docs/PERFORMANCE.md).
-constexpr double kWorkPerThread = 1e7;
-
 }  // namespace
 
 int ThreadLimit() {
@@ -31,20 +25,36 @@ int ThreadLimit() {
 
 void SetThreadLimit(int threads) { gLimit.store(std::max(0, threads), std::memory_order_relaxed); }
 
-int ThreadsFor(double work, std::int64_t pieces) {
+// The default threshold (TeamThreshold in Threads.h): below 10 million multiply-adds
+// per thread a team costs more than it saves. On a quiet machine a few million would
+// do; on one busy with other work a team waits for threads that others hold off their
+// cores, and below this size that wait cost more than the team gained (bench_fast on
+// a shared 15-core machine, docs/PERFORMANCE.md).
+int ThreadsFor(double work, std::int64_t pieces, const TeamThreshold& threshold) {
   if (omp_in_parallel()) return 1;
-  const double byWork = work / kWorkPerThread;
-  std::int64_t t = std::min<std::int64_t>(ThreadLimit(), pieces);
-  if (byWork < static_cast<double>(t)) t = static_cast<std::int64_t>(byWork);
+  if (work <= 0.0 || work < threshold.teamWork) return 1;
+  const int limit = threshold.limit > 0 ? threshold.limit : ThreadLimit();
+  std::int64_t t = std::min<std::int64_t>(limit, pieces);
+  // No division by a zero threshold: the flags it raised would reach the task's watch.
+  if (threshold.threadWork > 0.0) {
+    const double byWork = work / threshold.threadWork;
+    if (byWork < static_cast<double>(t)) t = static_cast<std::int64_t>(byWork);
+  }
   return static_cast<int>(std::max<std::int64_t>(1, t));
 }
 
-void RunTeamRaw(int threads, void (*body)(void*, int, int), void* context) {
+void RunTeamRaw(int threads, TeamLoad load, void (*body)(void*, int, int), void* context) {
   if (threads <= 1 || omp_in_parallel()) {
     ProgressScope quiet(nullptr);
     body(context, 0, 1);
     return;
   }
+  // On a machine that others share, a team of every core waits at each join for
+  // threads the system has put aside, and its spinning members keep the others from
+  // running: Adapt lets the library size the team by the cores the load leaves free.
+  // The setting belongs to the calling thread; it is put back for whoever runs next.
+  const int wasDynamic = omp_get_dynamic();
+  if (load != TeamLoad::Leave) omp_set_dynamic(load == TeamLoad::Adapt ? 1 : 0);
   int raised = 0;
   std::exception_ptr failure;
 #pragma omp parallel num_threads(threads)
@@ -69,6 +79,7 @@ void RunTeamRaw(int threads, void (*body)(void*, int, int), void* context) {
       }
     }
   }
+  if (load != TeamLoad::Leave) omp_set_dynamic(wasDynamic);
   if (raised != 0) std::feraiseexcept(raised);
   if (failure) std::rethrow_exception(failure);
 }

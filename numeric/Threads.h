@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <type_traits>
 
 namespace mxb {
 
@@ -10,24 +11,44 @@ int ThreadLimit();
 // Sets the limit; 0 (or less) goes back to the default.
 void SetThreadLimit(int threads);
 
+// Where a team starts to pay. No team for less than `teamWork` multiply-adds in all
+// (nor for none), no member with less than `threadWork` of them (0: no such
+// bound); never more than `limit` threads (0: ThreadLimit()).
+struct TeamThreshold {
+  double teamWork = 0.0;
+  double threadWork = 1e7;
+  int limit = 0;
+};
+
 // How many threads pay for `work` multiply-adds split `pieces` ways at most: one
-// below the size where starting a team costs more than it saves, never more than
-// the limit. Inside a running team it is always one (teams are not nested).
-int ThreadsFor(double work, std::int64_t pieces);
+// below the threshold, never more than its limit. The default threshold is the one
+// of the eliminations and products; see Threads.cpp. Inside a running team it is
+// always one (teams are not nested).
+int ThreadsFor(double work, std::int64_t pieces, const TeamThreshold& threshold = {});
+
+// How a team treats a machine that others share.
+enum class TeamLoad {
+  Leave,  // the calling thread's own setting
+  Adapt,  // the library sizes the team by the cores the load leaves free
+  Fixed,  // the team has the threads asked for
+};
 
 // Runs body(t, count) on count threads at once (t = 0 is the calling thread) and
 // returns when all are done. The floating-point flags the team raises end up on the
 // calling thread, where the task's watch reads them. Progress reports inside the
 // body go nowhere; an exception thrown by the body (running out of memory) is
 // carried out of the team and rethrown on the calling thread once all are done.
-void RunTeamRaw(int threads, void (*body)(void* context, int t, int count), void* context);
+// With Adapt or Fixed the calling thread's setting is put back when the team ends.
+void RunTeamRaw(int threads, TeamLoad load, void (*body)(void* context, int t, int count),
+                void* context);
 
 template <class F>
-void RunTeam(int threads, F&& body) {
+void RunTeam(int threads, F&& body, TeamLoad load = TeamLoad::Leave) {
+  using Body = std::remove_reference_t<F>;
   RunTeamRaw(
-      threads,
-      [](void* context, int t, int count) { (*static_cast<F*>(context))(t, count); },
-      static_cast<void*>(&body));
+      threads, load,
+      [](void* context, int t, int count) { (*static_cast<Body*>(context))(t, count); },
+      const_cast<void*>(static_cast<const void*>(&body)));
 }
 
 }  // namespace mxb

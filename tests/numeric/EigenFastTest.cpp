@@ -14,6 +14,7 @@
 
 #include "numeric/EigenKernels.h"
 #include "numeric/EigenReference.h"
+#include "numeric/OrderedProduct.h"
 #include "numeric/Progress.h"
 
 // The fast eigen routines against the straightforward ones they replace: the same
@@ -192,7 +193,7 @@ class Settings {
   ~Settings() {
     eigenkernels::TeamsForAnySize(false);
     omp_set_num_threads(threads_);
-    eigenkernels::ForceBaseline(false);
+    ForcePortableKernel(false);
     eigenkernels::AdaptTeamsToLoad(true);
   }
 
@@ -225,7 +226,7 @@ TEST_P(FastEigen, GivesTheBitsOfThePlainLoops) {
       if (baseline && threads != all) continue;
       SCOPED_TRACE(std::to_string(threads) + " threads" + (baseline ? ", baseline loops" : ""));
       omp_set_num_threads(threads);
-      eigenkernels::ForceBaseline(baseline);
+      ForcePortableKernel(baseline);
       ExpectSameRun(Fast(a), ref);
     }
   }
@@ -288,11 +289,11 @@ TEST(OrderedProduct, EveryEntryIsTheSumFromTheLeft) {
     }
     for (const bool baseline : {false, true}) {
       for (const int threads : {1, 3}) {
-        eigenkernels::ForceBaseline(baseline);
+        ForcePortableKernel(baseline);
         std::vector<double> c(expected.size(), 123.0);
-        eigenkernels::OrderedProduct(m, n, k, a.data(), k, b.data(), n, c.data(), n, threads);
+        OrderedProduct({m, n, k}, a.data(), k, b.data(), n, c.data(), n, threads);
         EXPECT_EQ(std::memcmp(c.data(), expected.data(), sizeof(double) * c.size()), 0)
-            << (baseline ? "baseline" : eigenkernels::KernelName()) << ", " << threads
+            << (baseline ? "baseline" : OrderedKernelName()) << ", " << threads
             << " threads";
       }
     }
