@@ -1,8 +1,11 @@
 #include "core/Publish.h"
 
+#include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
+#include "core/GridRebuild.h"
 #include "core/Lifecycle.h"
 #include "core/NumberText.h"
 #include "core/Populate.h"
@@ -11,53 +14,38 @@ namespace mxb {
 
 namespace {
 
-// Shapes and fills slot f's grid for the numbers the slot holds now, in a grid of its
-// own that replaces the window's only when complete. On failure the window's grid is
-// as it was, and a window created here is gone again.
-// Returns the grid the window had before, for a caller that may have to put it back.
-GridState RebuildGridKeepingPrevious(Core& core, FrameId f) {
-  const bool existed = core.grids.Find(f) != nullptr;
-  GridWindow& w = core.grids.Get(f);
-  GridState previous = std::move(w.grid);
-  try {
-    w.grid = GridWindow::DesignedGrid(f);
-    w.grid.currentRow = previous.currentRow;
-    w.grid.currentCol = previous.currentCol;
-    // The widgets repaint when the revision moves; a fresh grid must not repeat one.
-    w.grid.revision = previous.revision + 1;
-    ShapeSlotGrid(core, f);
-    FillGrid(core, f);
-  } catch (...) {
-    w.grid = std::move(previous);
-    if (!existed) core.grids.Destroy(f);
-    throw;
+// A slot's new numbers with their grid shaped and filled for them, built before
+// anything shows; unless kept, the slot's numbers and grid go back as they were when
+// this goes (a later step ran out of memory).
+class SlotRebuild {
+ public:
+  SlotRebuild(Core& core, FrameId f, Matrix m)
+      : core_(core), f_(f), previous_(std::exchange(core.wb.slot(f).data, std::move(m))) {
+    try {
+      grid_.emplace(core, f, GridRebuild::Content::Filled);
+    } catch (...) {
+      core.wb.slot(f).data = std::move(previous_);
+      throw;
+    }
   }
-  return previous;
-}
+  ~SlotRebuild() {
+    if (!kept_) core_.wb.slot(f_).data = std::move(previous_);
+  }
+  SlotRebuild(const SlotRebuild&) = delete;
+  SlotRebuild& operator=(const SlotRebuild&) = delete;
 
-void RebuildGrid(Core& core, FrameId f) { RebuildGridKeepingPrevious(core, f); }
+  void Keep() noexcept {
+    kept_ = true;
+    grid_->Keep();
+  }
 
-// What a slot held before a step of several publishes changed it, to put back when a
-// later slot of the step runs out of memory. Moving it back allocates nothing.
-struct Undo {
-  FrameId f;
-  bool existed;  // the slot's window was there before
-  Matrix data;
-  GridState grid;
+ private:
+  Core& core_;
+  FrameId f_;
+  Matrix previous_;
+  std::optional<GridRebuild> grid_;  // gone before previous_ is put back
+  bool kept_ = false;
 };
-
-void Restore(Core& core, Undo& u) {
-  core.wb.slot(u.f).data = std::move(u.data);
-  if (!u.existed) {
-    core.grids.Destroy(u.f);
-    return;
-  }
-  GridState& grid = core.grids.Get(u.f).grid;
-  // The widgets may have seen the new grid's revision; the old grid must not repeat it.
-  const std::uint64_t seen = grid.revision;
-  grid = std::move(u.grid);
-  grid.revision = seen + 1;
-}
 
 // The rest of a publish allocates nothing of size: the frame set-up shapes a grid that
 // already has its shape and header texts, so every write lands in place.
@@ -84,41 +72,26 @@ std::pair<std::int32_t, std::int32_t> SlotCounts(const Workbench& wb, FrameId f)
 }
 
 void PublishMatrix(Core& core, FrameId f, Matrix m, PublishOptions options) {
-  ResultSlot& slot = core.wb.slot(f);
-  Matrix previous = std::exchange(slot.data, std::move(m));
-  try {
-    RebuildGrid(core, f);
-  } catch (...) {
-    slot.data = std::move(previous);
-    throw;
-  }
+  SlotRebuild(core, f, std::move(m)).Keep();
   Commit(core, f, options);
 }
 
 void PublishMatrices(Core& core, std::span<PublishItem> items) {
-  std::vector<Undo> undo;
-  undo.reserve(items.size());
-  try {
+  {
+    // Every slot is rebuilt before any is kept: if one runs out of memory, those
+    // rebuilt before it go back as they were.
+    std::vector<std::unique_ptr<SlotRebuild>> rebuilds;
+    rebuilds.reserve(items.size());
     for (PublishItem& item : items) {
-      Undo u{item.f, core.grids.Find(item.f) != nullptr,
-             std::exchange(core.wb.slot(item.f).data, std::move(item.m)), GridState{}};
-      try {
-        u.grid = RebuildGridKeepingPrevious(core, item.f);
-      } catch (...) {
-        core.wb.slot(item.f).data = std::move(u.data);
-        throw;
-      }
-      undo.push_back(std::move(u));
+      rebuilds.push_back(std::make_unique<SlotRebuild>(core, item.f, std::move(item.m)));
     }
-  } catch (...) {
-    for (auto u = undo.rbegin(); u != undo.rend(); ++u) Restore(core, *u);
-    throw;
+    for (auto& r : rebuilds) r->Keep();
   }
   for (const PublishItem& item : items) Commit(core, item.f, item.options);
 }
 
 void PublishSlot(Core& core, FrameId f, PublishOptions options) {
-  RebuildGrid(core, f);
+  GridRebuild(core, f, GridRebuild::Content::Filled).Keep();
   Commit(core, f, options);
 }
 

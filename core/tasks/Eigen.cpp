@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/GridRebuild.h"
 #include "core/NumberText.h"
 #include "core/Populate.h"
 #include "core/ResultsLog.h"
@@ -134,28 +135,6 @@ int BeepsOf(const EigenvectorSearch& vectors) {
   return beeps;
 }
 
-// The grid of eigen slot f for Workbench::eigen as it is now, shaped and filled in a
-// grid of its own; the window's grid stays as it was. Creates the window, hidden,
-// when it does not exist; `created` tells the caller so it can undo that.
-GridState BuildGridAside(Core& core, FrameId f, bool& created) {
-  created = core.grids.Find(f) == nullptr;
-  GridWindow& w = core.grids.Get(f);
-  GridState previous = std::move(w.grid);
-  try {
-    w.grid = GridWindow::DesignedGrid(f);
-    w.grid.currentRow = previous.currentRow;
-    w.grid.currentCol = previous.currentCol;
-    // The widgets repaint when the revision moves; a fresh grid must not repeat one.
-    w.grid.revision = previous.revision + 1;
-    ShapeSlotGrid(core, f);
-    FillGrid(core, f);
-  } catch (...) {
-    w.grid = std::move(previous);
-    throw;
-  }
-  return std::exchange(w.grid, std::move(previous));
-}
-
 // Publishes a computed run: everything that allocates is prepared first (the new
 // result, both grids, the log block and room for it), so running out of memory leaves
 // the workbench as it was; then the result, the frames, the windows and the log
@@ -185,21 +164,24 @@ void Publish(Core& core, const EigenParameters& parameters, EigenvalueSearch val
   const bool showVectors = vectors && next.convergedCount >= 1;
 
   EigenResult previous = std::exchange(wb.eigen, std::move(next));
-  GridState valueGrid;
-  GridState vectorGrid;
   std::vector<std::string> block;
-  bool valueWindowCreated = false;
-  bool vectorWindowCreated = false;
-  try {
-    if (showValues) valueGrid = BuildGridAside(core, FrameId::Eigenvalues, valueWindowCreated);
-    if (showVectors) vectorGrid = BuildGridAside(core, FrameId::Eigenvectors, vectorWindowCreated);
-    block = LogBlock(wb.eigen, parameters.cycleLimit);
-    core.results.lines.reserve(core.results.lines.size() + block.size());
-  } catch (...) {
-    wb.eigen = std::move(previous);
-    if (valueWindowCreated) core.grids.Destroy(FrameId::Eigenvalues);
-    if (vectorWindowCreated) core.grids.Destroy(FrameId::Eigenvectors);
-    throw;
+  {
+    std::optional<GridRebuild> valueGrid;
+    std::optional<GridRebuild> vectorGrid;
+    try {
+      if (showValues) valueGrid.emplace(core, FrameId::Eigenvalues, GridRebuild::Content::Filled);
+      if (showVectors) vectorGrid.emplace(core, FrameId::Eigenvectors, GridRebuild::Content::Filled);
+      block = LogBlock(wb.eigen, parameters.cycleLimit);
+      core.results.lines.reserve(core.results.lines.size() + block.size());
+    } catch (...) {
+      // The grids go back first, in the reverse order of their rebuilding.
+      vectorGrid.reset();
+      valueGrid.reset();
+      wb.eigen = std::move(previous);
+      throw;
+    }
+    if (valueGrid) valueGrid->Keep();
+    if (vectorGrid) vectorGrid->Keep();
   }
 
   EnableShowResults(core);
@@ -209,17 +191,13 @@ void Publish(Core& core, const EigenParameters& parameters, EigenvalueSearch val
   wb.workCols = wb.eigen.order;
 
   if (showValues) {
-    GridWindow& w = core.grids.Get(FrameId::Eigenvalues);
-    w.HideEditor();
-    w.grid = std::move(valueGrid);
+    core.grids.Get(FrameId::Eigenvalues).HideEditor();
     core.main[Info(FrameId::Eigenvalues).rowsDisplay].text = IntegerText(wb.eigen.foundCount);
     SetUpEigenvalueFrame(core);
     core.grids.Show(FrameId::Eigenvalues);
   }
   if (showVectors) {
-    GridWindow& w = core.grids.Get(FrameId::Eigenvectors);
-    w.HideEditor();
-    w.grid = std::move(vectorGrid);
+    core.grids.Get(FrameId::Eigenvectors).HideEditor();
     // The column display counts the converged vectors, while the grid has a
     // column for every eigenvalue found.
     core.main[Info(FrameId::Eigenvectors).rowsDisplay].text = IntegerText(wb.eigen.order);
