@@ -11,6 +11,7 @@
 #include <random>
 #include <vector>
 
+#include "bench/SilentDesktop.h"
 #include "core/Core.h"
 #include "core/Populate.h"
 #include "core/ResultsLog.h"
@@ -20,34 +21,8 @@
 namespace {
 
 using namespace mxb;
+using bench::SilentDesktop;
 
-// The run asks nothing; it only beeps and seeds from the clock.
-class SilentDesktop : public Desktop {
- public:
-  Answer ShowMessage(const MessageRequest&) override { return Answer::Ok; }
-  std::string ChooseFileToOpen() override { return {}; }
-  std::string ChooseFileToSave() override { return {}; }
-  void Beep() override {}
-  void RaiseMainWindow() override {}
-  void ProcessPendingEvents() override {}
-  std::uint32_t ClockSeed() override { return 1; }
-  bool RunLongTask(std::string_view, const std::function<void()>& work) override {
-    work();
-    return true;
-  }
-  std::string ClipboardText() override { return {}; }
-  void SetClipboardText(std::string_view) override {}
-  std::string ReadDecimalSeparator() override { return "."; }
-  void WriteDecimalSeparator(std::string_view) override {}
-
-  std::string ProgramFolder() override { return {}; }
-  std::string EnvironmentVariable(const std::string&) override { return {}; }
-  void ShowHelpContents(const std::string&) override {}
-  void ShowAboutWindow(const std::vector<std::string>&) override {}
-  bool RunToolIfPresent(const std::string&, const std::vector<std::string>&) override {
-    return false;
-  }
-};
 
 // Symmetric, entries uniform on [-1, 1), the same for every run of the benchmark.
 Matrix SymmetricRandom(std::int32_t n) {

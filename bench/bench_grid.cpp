@@ -4,6 +4,7 @@
 
 #include <random>
 
+#include "bench/SilentDesktop.h"
 #include "core/Core.h"
 #include "core/GridWindow.h"
 #include "core/Populate.h"
@@ -11,34 +12,8 @@
 namespace {
 
 using namespace mxb;
+using bench::SilentDesktop;
 
-// Nothing in a fill asks the person or the machine anything.
-class SilentDesktop : public Desktop {
- public:
-  Answer ShowMessage(const MessageRequest&) override { return Answer::Ok; }
-  std::string ChooseFileToOpen() override { return {}; }
-  std::string ChooseFileToSave() override { return {}; }
-  void Beep() override {}
-  void RaiseMainWindow() override {}
-  void ProcessPendingEvents() override {}
-  std::uint32_t ClockSeed() override { return 1; }
-  bool RunLongTask(std::string_view, const std::function<void()>& work) override {
-    work();
-    return true;
-  }
-  std::string ClipboardText() override { return {}; }
-  void SetClipboardText(std::string_view) override {}
-  std::string ReadDecimalSeparator() override { return "."; }
-  void WriteDecimalSeparator(std::string_view) override {}
-
-  std::string ProgramFolder() override { return {}; }
-  std::string EnvironmentVariable(const std::string&) override { return {}; }
-  void ShowHelpContents(const std::string&) override {}
-  void ShowAboutWindow(const std::vector<std::string>&) override {}
-  bool RunToolIfPresent(const std::string&, const std::vector<std::string>&) override {
-    return false;
-  }
-};
 
 constexpr std::int32_t kOrder = 1000;
 
