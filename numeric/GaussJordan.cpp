@@ -4,7 +4,11 @@
 #include <array>
 #include <atomic>
 #include <cmath>
+#include <cstring>
 #include <memory>
+#include <thread>
+
+#include <immintrin.h>
 
 #include "numeric/OrderedProduct.h"
 #include "numeric/Progress.h"
@@ -24,12 +28,172 @@ constexpr std::int32_t kStrip = 16;
 constexpr std::int32_t kSlice = 64;
 // The pivot rows' triangles of at most this many steps go row by row.
 constexpr std::int32_t kTriangleLeaf = 8;
+// A team shares out a panel's rows when every thread gets at least this many.
+constexpr std::int32_t kPanelRowsPerThread = 125;
+// From this order on the panels are worth a team at all: at order 500 the waits of
+// the steps and the team's start still cost more than the shared steps saved, at
+// order 1000 the team took a third off the all-core time (docs/PERFORMANCE.md).
+constexpr std::int32_t kPanelTeamOrder = 640;
+// A panel's team meets at every step, so one thread that waits for a core holds up
+// all: on a busy machine 15 threads took several times as long as 4 or 8, which did
+// about as well as each other (docs/PERFORMANCE.md).
+constexpr int kPanelThreads = 8;
+
+// The team of a panel meets once per elimination step, some thousand times per
+// inverse: an OpenMP barrier, which sleeps at once when told to wait passively, costs
+// more than a step's arithmetic. A waiting thread spins a little, then gives its core
+// away in turns for a while (two of the team may share one core until the system
+// moves one, and a thread that only spins would hold the other off for a whole time
+// slice), and only then sleeps until the last one arrives. When one thread fails (out
+// of memory) the others are let go.
+class StepBarrier {
+ public:
+  struct Abandoned {};
+
+  void Join(int count) { count_.store(count, std::memory_order_relaxed); }
+
+  void Wait() {
+    if (abandoned_.load(std::memory_order_acquire)) throw Abandoned{};
+    const unsigned generation = generation_.load(std::memory_order_acquire);
+    if (arrived_.fetch_add(1, std::memory_order_acq_rel) + 1 == count_.load(std::memory_order_relaxed)) {
+      arrived_.store(0, std::memory_order_relaxed);
+      generation_.fetch_add(1, std::memory_order_release);
+      generation_.notify_all();
+      return;
+    }
+    for (int spins = 0; generation_.load(std::memory_order_acquire) == generation; ++spins) {
+      if (spins < kSpins) {
+        _mm_pause();
+      } else if (spins < kSpins + kYields) {
+        std::this_thread::yield();
+      } else {
+        generation_.wait(generation, std::memory_order_acquire);
+      }
+    }
+    if (abandoned_.load(std::memory_order_acquire)) throw Abandoned{};
+  }
+
+  void Abandon() {
+    abandoned_.store(true, std::memory_order_release);
+    generation_.fetch_add(1, std::memory_order_release);
+    generation_.notify_all();
+  }
+
+ private:
+  static constexpr int kSpins = 200;
+  static constexpr int kYields = 2000;
+  std::atomic<int> count_{0};
+  alignas(64) std::atomic<int> arrived_{0};
+  alignas(64) std::atomic<unsigned> generation_{0};
+  std::atomic<bool> abandoned_{false};
+};
+
+// One thread's best pivot candidate so far: its magnitude and where it stands (the
+// row, or with exchanges the position).
+struct Candidate {
+  double g = -1.0;
+  std::int32_t at = -1;
+};
+
+// The strip width that the vector step below handles: four vectors of four.
+constexpr std::int32_t kStripFull = kStrip;
+static_assert(kStripFull == 16);
+
+// The lanes of the strip that take the multiplier: all but the step's own column.
+struct StripMask {
+  alignas(32) std::uint64_t bits[kStripFull];
+  explicit StripMask(std::int32_t lane) {
+    for (std::int32_t j = 0; j < kStripFull; ++j) bits[j] = j == lane ? 0 : ~std::uint64_t{0};
+  }
+};
+
+template <class Update>
+inline Candidate EliminateStripRows(double* w, std::ptrdiff_t ldw, std::int32_t r0, std::int32_t r1,
+                                    std::int32_t p, std::int32_t a, std::int32_t lane, double d, double* f,
+                                    std::ptrdiff_t ldf, const char* used, bool search, Update update) {
+  Candidate best{0.0, -1};
+  for (std::int32_t i = r0; i < r1; ++i) {
+    if (i == p) continue;
+    double* x = w + static_cast<std::ptrdiff_t>(i) * ldw + a;
+    const double fi = x[lane] / d;
+    f[static_cast<std::ptrdiff_t>(i) * ldf] = fi;
+    update(x, fi);
+    x[lane] = -fi;
+    if (search && used[i] == 0) {
+      const double g = std::fabs(x[lane + 1]);
+      if (g > best.g) {
+        best.g = g;
+        best.at = i;
+      }
+    }
+  }
+  return best;
+}
+
+__attribute__((target("avx2"))) Candidate EliminateStripAvx2(double* w, std::ptrdiff_t ldw, std::int32_t r0,
+                                                             std::int32_t r1, std::int32_t p, std::int32_t a,
+                                                             std::int32_t lane, const double* y, double d,
+                                                             double* f, std::ptrdiff_t ldf, const char* used,
+                                                             bool search) {
+  const StripMask mask(lane);
+  const __m256d y0 = _mm256_loadu_pd(y), y1 = _mm256_loadu_pd(y + 4), y2 = _mm256_loadu_pd(y + 8),
+                y3 = _mm256_loadu_pd(y + 12);
+  const auto* mb = reinterpret_cast<const double*>(mask.bits);
+  const __m256d m0 = _mm256_load_pd(mb), m1 = _mm256_load_pd(mb + 4), m2 = _mm256_load_pd(mb + 8),
+                m3 = _mm256_load_pd(mb + 12);
+  return EliminateStripRows(w, ldw, r0, r1, p, a, lane, d, f, ldf, used, search,
+                            [&](double* x, double fi) __attribute__((target("avx2"))) {
+                              const __m256d fb = _mm256_set1_pd(fi);
+                              _mm256_storeu_pd(x, _mm256_sub_pd(_mm256_loadu_pd(x),
+                                                                _mm256_mul_pd(_mm256_and_pd(fb, m0), y0)));
+                              _mm256_storeu_pd(x + 4, _mm256_sub_pd(_mm256_loadu_pd(x + 4),
+                                                                    _mm256_mul_pd(_mm256_and_pd(fb, m1), y1)));
+                              _mm256_storeu_pd(x + 8, _mm256_sub_pd(_mm256_loadu_pd(x + 8),
+                                                                    _mm256_mul_pd(_mm256_and_pd(fb, m2), y2)));
+                              _mm256_storeu_pd(x + 12, _mm256_sub_pd(_mm256_loadu_pd(x + 12),
+                                                                     _mm256_mul_pd(_mm256_and_pd(fb, m3), y3)));
+                            });
+}
+
+Candidate EliminateStripSse2(double* w, std::ptrdiff_t ldw, std::int32_t r0, std::int32_t r1, std::int32_t p,
+                             std::int32_t a, std::int32_t lane, const double* y, double d, double* f,
+                             std::ptrdiff_t ldf, const char* used, bool search) {
+  const StripMask mask(lane);
+  const auto* mb = reinterpret_cast<const double*>(mask.bits);
+  __m128d yv[kStripFull / 2], mv[kStripFull / 2];
+  for (std::int32_t q = 0; q < kStripFull / 2; ++q) {
+    yv[q] = _mm_loadu_pd(y + 2 * q);
+    mv[q] = _mm_load_pd(mb + 2 * q);
+  }
+  return EliminateStripRows(w, ldw, r0, r1, p, a, lane, d, f, ldf, used, search, [&](double* x, double fi) {
+    const __m128d fb = _mm_set1_pd(fi);
+    for (std::int32_t q = 0; q < kStripFull / 2; ++q)
+      _mm_storeu_pd(x + 2 * q, _mm_sub_pd(_mm_loadu_pd(x + 2 * q), _mm_mul_pd(_mm_and_pd(fb, mv[q]), yv[q])));
+  });
+}
+
+// One elimination step on a strip of kStripFull columns starting at column a, for the
+// rows [r0, r1) but the pivot row p: lane is the step's column within the strip, y the
+// pivot row's strip with that lane set to zero. The lane's entry takes 0 * 0 in the
+// same pass as the others take their products (no fault, no change, and overwritten
+// by the multiplier's negative), so the strip goes through in whole vectors. When
+// `search` is set, the rows not yet pivot rows are searched, as they come, for the
+// next column's first strictly largest magnitude.
+Candidate EliminateStrip(double* w, std::ptrdiff_t ldw, std::int32_t r0, std::int32_t r1, std::int32_t p,
+                         std::int32_t a, std::int32_t lane, const double* y, double d, double* f,
+                         std::ptrdiff_t ldf, const char* used, bool search) {
+  // The product kernel's choice, which the tests can turn to the portable one.
+  const bool avx2 = std::strcmp(OrderedKernelName(), "avx2") == 0;
+  return (avx2 ? EliminateStripAvx2 : EliminateStripSse2)(w, ldw, r0, r1, p, a, lane, y, d, f, ldf, used,
+                                                          search);
+}
 
 class Eliminator {
  public:
   Eliminator(double* w, std::int32_t n, PivotRows rows) : w_(w), n_(n), rows_(rows) {
     r_.pivotRow.assign(static_cast<std::size_t>(n), -1);
     used_.assign(static_cast<std::size_t>(n), 0);
+    pivotStep_.assign(static_cast<std::size_t>(n), -1);
     if (rows_ == PivotRows::Exchanged) {
       r_.rowAt.resize(static_cast<std::size_t>(n));
       for (std::int32_t i = 0; i < n; ++i) r_.rowAt[static_cast<std::size_t>(i)] = i;
@@ -49,7 +213,7 @@ class Eliminator {
     for (std::int32_t k0 = 0; k0 < n_; k0 += kPanel) {
       const std::int32_t k1 = std::min(n_, k0 + kPanel);
       panelStart_ = k0;
-      const std::int32_t done = Panel(k0, k1);
+      const std::int32_t done = PanelOnTeam(k0, k1);
       // The other columns take the panel's steps, also when it stopped short: the
       // plain loop had done those steps on every column.
       Rest(k0, k0 + done, Ranges{{{0, k0}, {k1, n_}}});
@@ -110,24 +274,35 @@ class Eliminator {
 
   // Steps [k0, k1) on columns [k0, k1) only, one after another.
   std::int32_t Strip(std::int32_t k0, std::int32_t k1) {
+    const bool full = k1 - k0 == kStripFull;
+    Candidate next;  // the next step's pivot when the step before found it
+    bool found = false;
     for (std::int32_t k = k0; k < k1; ++k) {
-      const std::int32_t p = FindPivot(k);
+      const std::int32_t p = found ? next.at : FindPivot(k);
       if (p < 0) return k - k0;
       const std::int32_t s = k - panelStart_;
       r_.pivotRow[static_cast<std::size_t>(k)] = p;
       used_[static_cast<std::size_t>(p)] = 1;
+      pivotStep_[static_cast<std::size_t>(p)] = k;
       const double* pr = row(p);
       const double d = pr[k];
       d_[static_cast<std::size_t>(s)] = d;
       if (rows_ == PivotRows::Exchanged) r_.pivotProduct = r_.pivotProduct * d;
-      for (std::int32_t i = 0; i < n_; ++i) {
-        if (i == p) continue;
-        double* ri = row(i);
-        const double f = ri[k] / d;
-        F(i, s) = f;
-        SubtractMultiple(ri + k0, pr + k0, f, k - k0);
-        SubtractMultiple(ri + k + 1, pr + k + 1, f, k1 - k - 1);
-        ri[k] = -f;
+      if (full) {
+        const bool search = rows_ == PivotRows::Tracked && k + 1 < k1;
+        next = EliminateStrip(w_, n_, 0, n_, p, k0, k - k0, PivotStrip(pr, k0, k), d, &F(0, s), panel_,
+                              used_.data(), search);
+        found = search;
+      } else {
+        for (std::int32_t i = 0; i < n_; ++i) {
+          if (i == p) continue;
+          double* ri = row(i);
+          const double f = ri[k] / d;
+          F(i, s) = f;
+          SubtractMultiple(ri + k0, pr + k0, f, k - k0);
+          SubtractMultiple(ri + k + 1, pr + k + 1, f, k1 - k - 1);
+          ri[k] = -f;
+        }
       }
       double* pw = row(p);
       DivideInto(pw + k0, pw + k0, d, k1 - k0);
@@ -135,6 +310,14 @@ class Eliminator {
       ReportProgress(k + 1, n_);
     }
     return k1 - k0;
+  }
+
+  // The pivot row's strip of kStripFull columns from a, with column k's entry zero.
+  static const double* PivotStrip(const double* pr, std::int32_t a, std::int32_t k) {
+    thread_local std::array<double, kStripFull> y;
+    for (std::int32_t j = 0; j < kStripFull; ++j) y[static_cast<std::size_t>(j)] = pr[a + j];
+    y[static_cast<std::size_t>(k - a)] = 0.0;
+    return y.data();
   }
 
   // Columns [lo, hi) of two ranges (either may be empty).
@@ -149,12 +332,7 @@ class Eliminator {
     const std::int32_t steps = kEnd - kFirst;
     if (steps <= 0) return;
     const std::int32_t base = kFirst - panelStart_;
-    pivots_.assign(r_.pivotRow.begin() + kFirst, r_.pivotRow.begin() + kEnd);
-    // G(s, t): the multiplier that the pivot row of step s met at step t.
-    for (std::int32_t s = 0; s < steps; ++s)
-      for (std::int32_t t = 0; t < steps; ++t)
-        g_[static_cast<std::size_t>(s * steps + t)] =
-            s == t ? 0.0 : F(pivots_[static_cast<std::size_t>(s)], base + t);
+    BuildG(kFirst, kEnd);
     others_.clear();
     for (std::int32_t i = 0; i < n_; ++i) {
       if (IsPivot(i)) continue;
@@ -189,6 +367,11 @@ class Eliminator {
   // then meets the later steps as an ordinary row again; every other row takes all
   // these steps at once, in step order.
   void Columns(const Ranges& cols, std::int32_t steps, std::int32_t base) {
+    PivotRowColumns(cols, steps, base);
+    OtherRowColumns(cols, steps, static_cast<std::int32_t>(others_.size()), packed_.get(), others_.data());
+  }
+
+  void PivotRowColumns(const Ranges& cols, std::int32_t steps, std::int32_t base) {
     for (std::int32_t s = 0; s < steps; ++s) {
       const double* pr = row(pivots_[static_cast<std::size_t>(s)]);
       double* vs = V(s);
@@ -203,13 +386,230 @@ class Eliminator {
       for (const auto& r : cols.range) DivideInto(pr + r[0], vs + r[0], d, r[1] - r[0]);
     }
     Upper(cols, 0, steps, steps);
-    const auto m = static_cast<std::int32_t>(others_.size());
+  }
+
+  // Rows `rows[0..m)`, whose multipliers stand packed `steps` to a row, take the steps
+  // at once from V.
+  void OtherRowColumns(const Ranges& cols, std::int32_t steps, std::int32_t m, const double* packed,
+                       const std::int32_t* rows) {
     if (m == 0) return;
     for (const auto& r : cols.range) {
       if (r[1] <= r[0]) continue;
-      OrderedUpdateSerial(Accumulate::Subtract, {m, r[1] - r[0], steps}, packed_.get(), steps,
-                          v_.get() + r[0], n_, w_ + r[0], n_, others_.data());
+      OrderedUpdateSerial(Accumulate::Subtract, {m, r[1] - r[0], steps}, packed, steps, v_.get() + r[0], n_,
+                          w_ + r[0], n_, rows);
     }
+  }
+
+  void BuildG(std::int32_t kFirst, std::int32_t kEnd) {
+    const std::int32_t steps = kEnd - kFirst;
+    const std::int32_t base = kFirst - panelStart_;
+    pivots_.assign(r_.pivotRow.begin() + kFirst, r_.pivotRow.begin() + kEnd);
+    // G(s, t): the multiplier that the pivot row of step s met at step t.
+    for (std::int32_t s = 0; s < steps; ++s)
+      for (std::int32_t t = 0; t < steps; ++t)
+        g_[static_cast<std::size_t>(s * steps + t)] =
+            s == t ? 0.0 : F(pivots_[static_cast<std::size_t>(s)], base + t);
+  }
+
+  // ---- a panel's steps with its rows shared out over a team
+
+  int PanelThreads() const {
+    if (n_ < kPanelTeamOrder) return 1;
+    // The panels gate the whole elimination: a team pays for them where it pays for
+    // the n^3 multiply-adds at all.
+    const double n = static_cast<double>(n_);
+    return std::min(kPanelThreads, ThreadsFor(n * n * n, n_ / kPanelRowsPerThread));
+  }
+
+  // Steps [k0, k1) on the panel's own columns, as Panel does, with the rows shared
+  // out in contiguous blocks: for each step the threads pick the same pivot from
+  // their blocks' best candidates, then each eliminates its own rows. Progress is
+  // reported once the team is done.
+  std::int32_t PanelOnTeam(std::int32_t k0, std::int32_t k1) {
+    const int threads = PanelThreads();
+    if (threads <= 1) return Panel(k0, k1);
+    const auto slotsPerStep = static_cast<std::size_t>(threads);
+    std::vector<Candidate> slots(2 * slotsPerStep);
+    teamOthers_.resize(static_cast<std::size_t>(n_));
+    if (rows_ == PivotRows::Exchanged) {
+      // Each thread keeps its own record of the positions, all taking the same
+      // exchanges, so that none reads another's while it changes.
+      teamRowAt_.assign(slotsPerStep, r_.rowAt);
+      teamPosOf_.assign(slotsPerStep, std::vector<std::int32_t>(static_cast<std::size_t>(n_)));
+      for (auto& pos : teamPosOf_)
+        for (std::int32_t i = 0; i < n_; ++i) pos[static_cast<std::size_t>(r_.rowAt[static_cast<std::size_t>(i)])] = i;
+    }
+    std::int32_t done = k1 - k0;
+    StepBarrier barrier;
+    // Every thread must reach every step, so the team takes only the cores that the
+    // machine's load leaves free.
+    RunTeam(
+        threads,
+        [&](int t, int count) {
+          barrier.Join(count);
+          try {
+            const std::int32_t stop = TeamPanel(t, count, k0, k1, barrier, slots.data(), slotsPerStep);
+            if (t == 0) done = stop;
+          } catch (const StepBarrier::Abandoned&) {
+            // Another thread failed; its exception is carried out of the team.
+          } catch (...) {
+            barrier.Abandon();
+            throw;
+          }
+        },
+        TeamLoad::Adapt);
+    if (rows_ == PivotRows::Exchanged) r_.rowAt = teamRowAt_[0];
+    ReportProgress(k0 + done, n_);
+    return done;
+  }
+
+  Candidate Search(std::int32_t k, std::int32_t r0, std::int32_t r1, int t) {
+    Candidate c;
+    if (rows_ == PivotRows::Tracked) {
+      // The first strictly largest magnitude of the block, nonzero.
+      c.g = 0.0;
+      for (std::int32_t i = r0; i < r1; ++i) {
+        if (used_[static_cast<std::size_t>(i)] != 0) continue;
+        if (std::fabs(row(i)[k]) > c.g) {
+          c.g = std::fabs(row(i)[k]);
+          c.at = i;
+        }
+      }
+      return c;
+    }
+    // The largest magnitude, the earliest position on a tie; the rows not yet pivot
+    // rows are those from position k on.
+    const auto& pos = teamPosOf_[static_cast<std::size_t>(t)];
+    for (std::int32_t i = r0; i < r1; ++i) {
+      if (used_[static_cast<std::size_t>(i)] != 0) continue;
+      const double x = std::fabs(row(i)[k]);
+      const std::int32_t at = pos[static_cast<std::size_t>(i)];
+      if (x > c.g || (x == c.g && at < c.at)) {
+        c.g = x;
+        c.at = at;
+      }
+    }
+    return c;
+  }
+
+  // The pivot row of step k from the blocks' candidates, as FindPivot picks it.
+  std::int32_t Choose(std::int32_t k, const Candidate* slots, int count, int t) {
+    if (rows_ == PivotRows::Tracked) {
+      Candidate best{0.0, -1};
+      for (int u = 0; u < count; ++u)
+        if (slots[u].g > best.g) best = slots[u];
+      return best.at;
+    }
+    Candidate best;
+    for (int u = 0; u < count; ++u)
+      if (slots[u].g > best.g || (slots[u].g == best.g && slots[u].at < best.at)) best = slots[u];
+    auto& at = teamRowAt_[static_cast<std::size_t>(t)];
+    auto& pos = teamPosOf_[static_cast<std::size_t>(t)];
+    // The search starts at position k and moves only for a larger magnitude: a NaN
+    // there is never left.
+    const double here = std::fabs(row(at[static_cast<std::size_t>(k)])[k]);
+    if (std::isnan(here)) best = Candidate{here, k};
+    if (best.g == 0.0) return -1;
+    if (best.at != k) {
+      const std::int32_t rk = at[static_cast<std::size_t>(k)];
+      const std::int32_t rp = at[static_cast<std::size_t>(best.at)];
+      std::swap(at[static_cast<std::size_t>(k)], at[static_cast<std::size_t>(best.at)]);
+      pos[static_cast<std::size_t>(rk)] = best.at;
+      pos[static_cast<std::size_t>(rp)] = k;
+      if (t == 0) ++r_.exchanges;
+    }
+    return at[static_cast<std::size_t>(k)];
+  }
+
+  // Thread t's part of PanelOnTeam: rows [r0, r1). Returns the steps done.
+  std::int32_t TeamPanel(int t, int count, std::int32_t k0, std::int32_t k1, StepBarrier& barrier,
+                         Candidate* slots, std::size_t slotsPerStep) {
+    const std::int32_t r0 = static_cast<std::int32_t>(static_cast<std::int64_t>(n_) * t / count);
+    const std::int32_t r1 = static_cast<std::int32_t>(static_cast<std::int64_t>(n_) * (t + 1) / count);
+    auto mine = [&](std::int32_t i) { return i >= r0 && i < r1; };
+    // A step's candidates are read by all after the step's barrier; the next step's
+    // go to the other half, which no one reads until the next barrier.
+    auto slotsOf = [&](std::int32_t k) { return slots + static_cast<std::size_t>(k & 1) * slotsPerStep; };
+    for (std::int32_t a = k0; a < k1; a += kStrip) {
+      const std::int32_t b = std::min(k1, a + kStrip);
+      slotsOf(a)[t] = Search(a, r0, r1, t);
+      std::int32_t last = -1;  // the strip's latest pivot row, divided one step late
+      double lastD = 0.0;
+      std::int32_t lastK = 0;
+      std::int32_t k = a;
+      for (; k < b; ++k) {
+        barrier.Wait();
+        const std::int32_t p = Choose(k, slotsOf(k), count, t);
+        if (p < 0) break;
+        const std::int32_t s = k - panelStart_;
+        const double* pr = row(p);
+        const double d = pr[k];
+        if (t == 0) {
+          r_.pivotRow[static_cast<std::size_t>(k)] = p;
+          d_[static_cast<std::size_t>(s)] = d;
+          if (rows_ == PivotRows::Exchanged) r_.pivotProduct = r_.pivotProduct * d;
+        }
+        if (mine(p)) {
+          used_[static_cast<std::size_t>(p)] = 1;
+          pivotStep_[static_cast<std::size_t>(p)] = k;
+        }
+        // Every thread has read the last pivot row by now.
+        if (last >= 0 && mine(last)) DividePivotRow(last, lastK, lastD, a, b);
+        const bool search = rows_ == PivotRows::Tracked && k + 1 < b;
+        if (b - a == kStripFull) {
+          const Candidate c = EliminateStrip(w_, n_, r0, r1, p, a, k - a, PivotStrip(pr, a, k), d, &F(0, s),
+                                             panel_, used_.data(), search);
+          if (search) slotsOf(k + 1)[t] = c;
+        } else {
+          for (std::int32_t i = r0; i < r1; ++i) {
+            if (i == p) continue;
+            double* ri = row(i);
+            const double f = ri[k] / d;
+            F(i, s) = f;
+            SubtractMultiple(ri + a, pr + a, f, k - a);
+            SubtractMultiple(ri + k + 1, pr + k + 1, f, b - k - 1);
+            ri[k] = -f;
+          }
+          if (search) slotsOf(k + 1)[t] = Search(k + 1, r0, r1, t);
+        }
+        if (rows_ == PivotRows::Exchanged && k + 1 < b) slotsOf(k + 1)[t] = Search(k + 1, r0, r1, t);
+        last = p;
+        lastD = d;
+        lastK = k;
+      }
+      const std::int32_t steps = k - a;
+      barrier.Wait();
+      if (last >= 0 && mine(last)) DividePivotRow(last, lastK, lastD, a, b);
+      if (steps > 0) {
+        const Ranges cols{{{k0, a}, {b, k1}}};
+        if (t == 0) {
+          BuildG(a, k);
+          PivotRowColumns(cols, steps, a - panelStart_);
+        }
+        barrier.Wait();
+        // This block's other rows, with their multipliers packed.
+        double* packed = packed_.get() + static_cast<std::size_t>(r0) * static_cast<std::size_t>(steps);
+        std::int32_t* others = teamOthers_.data() + r0;
+        std::int32_t m = 0;
+        const std::int32_t base = a - panelStart_;
+        for (std::int32_t i = r0; i < r1; ++i) {
+          const std::int32_t at = pivotStep_[static_cast<std::size_t>(i)];
+          if (at >= a && at < k) continue;
+          double* dst = packed + static_cast<std::size_t>(m) * static_cast<std::size_t>(steps);
+          for (std::int32_t q = 0; q < steps; ++q) dst[q] = F(i, base + q);
+          others[m++] = i;
+        }
+        OtherRowColumns(cols, steps, m, packed, others);
+      }
+      if (k < b) return k - k0;
+    }
+    return k1 - k0;
+  }
+
+  void DividePivotRow(std::int32_t p, std::int32_t k, double d, std::int32_t a, std::int32_t b) {
+    double* pw = row(p);
+    DivideInto(pw + a, pw + a, d, b - a);
+    pw[k] = 1.0 / d;
   }
 
   bool IsPivot(std::int32_t i) const {
@@ -281,6 +681,10 @@ class Eliminator {
   std::int32_t panelStart_ = 0;
   GaussJordanOutcome r_;
   std::vector<char> used_;
+  std::vector<std::int32_t> pivotStep_;  // the step that made each row a pivot row, or -1
+  std::vector<std::int32_t> teamOthers_;
+  std::vector<std::vector<std::int32_t>> teamRowAt_;
+  std::vector<std::vector<std::int32_t>> teamPosOf_;
   std::unique_ptr<double[]> f_;
   std::unique_ptr<double[]> v_;
   std::vector<double> d_;

@@ -8,6 +8,7 @@
 #include <cfenv>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <random>
 #include <string>
 #include <vector>
@@ -302,6 +303,55 @@ TEST(SameBitsProduct, OverflowOnAnyThreadIsSeen) {
     const Outcome want = Measure([&](Outcome& o) { Put(o, reference::Product(a, b)); });
     EXPECT_NE(0, got.faults & FE_OVERFLOW) << "threads " << threads;
     EXPECT_TRUE(Identical(got, want)) << "threads " << threads << ": " << FirstDifference(got, want);
+  }
+  SetThreadLimit(0);
+}
+
+// From order 640 on, the Gauss-Jordan panels share their rows out over a team that
+// picks each step's pivot from the threads' blocks: the pivot choices, ties between
+// blocks included, a stop in a later panel or inside a partial strip, and the faults
+// of infinite and NaN entries must come out as on one thread.
+TEST(SameBitsGaussJordan, PanelsSharedOverATeam) {
+  const double inf = std::numeric_limits<double>::infinity();
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  struct Case {
+    const char* name;
+    Kind kind;
+    std::int32_t n;
+    std::function<void(Matrix&)> change;
+    bool adjoint = true;  // also the adjoint by inverse
+  };
+  const auto zeroColumn = [](std::int32_t j) {
+    return [j](Matrix& a) {
+      for (std::int32_t i = 1; i <= a.rows(); ++i) a(i, j) = (i % 3 == 0) ? -0.0 : 0.0;
+    };
+  };
+  const Case cases[] = {
+      {"random", Kind::Random, 660, [](Matrix&) {}},
+      {"ties between blocks", Kind::Integer, 660, [](Matrix&) {}},
+      {"badly scaled", Kind::BadlyScaled, 649, [](Matrix&) {}},
+      {"stop inside a later panel", Kind::Random, 660, zeroColumn(330)},
+      {"stop inside the last, partial strip", Kind::Random, 649, zeroColumn(645)},
+      {"an infinite entry", Kind::Random, 660, [inf](Matrix& a) { a(600, 7) = inf; }},
+      {"a NaN where the first pivot is searched", Kind::Random, 660, [nan](Matrix& a) { a(1, 1) = nan; }},
+      // The adjoint's NaNs here take another sign than its plain loop's, on one thread
+      // as on many (an older difference, left for a fix of its own); the inverse checks it.
+      {"a NaN in a later column", Kind::Random, 660, [nan](Matrix& a) { a(500, 200) = nan; }, false},
+  };
+  for (const Case& c : cases) {
+    Matrix a = Make(c.kind, c.n, c.n, 21);
+    c.change(a);
+    const Outcome inverse = Measure([&](Outcome& o) { PutInverse(o, reference::Inverse(a)); });
+    const Outcome adjoint = Measure([&](Outcome& o) { PutAdjoint(o, reference::AdjointByInverse(a)); });
+    for (int threads : kThreads) {
+      SetThreadLimit(threads);
+      const Outcome gotInverse = Measure([&](Outcome& o) { PutInverse(o, Inverse(a)); });
+      const Outcome gotAdjoint = Measure([&](Outcome& o) { PutAdjoint(o, AdjointByInverse(a)); });
+      EXPECT_TRUE(Identical(gotInverse, inverse))
+          << c.name << ", inverse, threads " << threads << ": " << FirstDifference(gotInverse, inverse);
+      EXPECT_TRUE(!c.adjoint || Identical(gotAdjoint, adjoint))
+          << c.name << ", adjoint, threads " << threads << ": " << FirstDifference(gotAdjoint, adjoint);
+    }
   }
   SetThreadLimit(0);
 }
