@@ -11,7 +11,7 @@
 #include "core/tasks/Inverse.h"
 #include "core/tasks/LUFactors.h"
 #include "core/tasks/QRFactors.h"
-#include "core/tasks/SpecialMatrix.h"
+#include "core/tasks/CreatedMatrix.h"
 
 namespace mxb {
 

@@ -10,7 +10,7 @@ namespace mxb {
 // Handlers of the main window's events that belong neither to the task dispatcher
 // (core/Dispatch.h), nor to the lifecycle of A and B (core/Lifecycle.h), nor to the
 // Results log (core/ResultsLog.h), nor to the special matrix's settings
-// (core/tasks/SpecialMatrix.h). The printed listings are report/'s (report/Reports.h).
+// (core/tasks/CreatedMatrix.h). The printed listings are report/'s (report/Reports.h).
 // Indices are FrameIds or option indices.
 
 // Show of frame f: creates the slot's grid window if needed, restores and shows it.

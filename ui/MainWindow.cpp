@@ -27,7 +27,7 @@
 #include "core/MainWindowEvents.h"
 #include "core/ResultsLog.h"
 #include "core/systems/SystemPanel.h"
-#include "core/tasks/SpecialMatrix.h"
+#include "core/tasks/CreatedMatrix.h"
 #include "io/MatrixFiles.h"
 #include "io/ProjectFile.h"
 #include "report/Reports.h"

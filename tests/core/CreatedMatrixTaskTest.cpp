@@ -6,7 +6,7 @@
 
 #include "core/Dispatch.h"
 #include "core/MainWindowEvents.h"
-#include "core/tasks/SpecialMatrix.h"
+#include "core/tasks/CreatedMatrix.h"
 #include "support/FakeDesktop.h"
 #include "support/Matrices.h"
 

@@ -1,4 +1,4 @@
-#include "numeric/SpecialMatrix.h"
+#include "numeric/CreatedMatrix.h"
 
 #include <algorithm>
 #include <cmath>

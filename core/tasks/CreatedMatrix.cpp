@@ -1,4 +1,4 @@
-#include "core/tasks/SpecialMatrix.h"
+#include "core/tasks/CreatedMatrix.h"
 
 #include <cfenv>
 #include <cmath>
@@ -11,7 +11,7 @@
 #include "core/NumberText.h"
 #include "core/Publish.h"
 #include "core/TaskRun.h"
-#include "numeric/SpecialMatrix.h"
+#include "numeric/CreatedMatrix.h"
 
 namespace mxb {
 
