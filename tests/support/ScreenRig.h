@@ -3,6 +3,7 @@
 // For the Qt tests only: the whole screen over a core that answers through the
 // scripted desktop. The Qt desktop only carries the screen's hooks.
 
+#include <QLineEdit>
 #include <QTest>
 #include <QWidget>
 
@@ -34,6 +35,19 @@ struct ScreenRig {
     return w;
   }
   void Click(const char* name) { QTest::mouseClick(Control(name), Qt::LeftButton); }
+  // Types text into a text box as a person does: a click gives the box the focus,
+  // which selects its whole text (a box that has the focus already gains none from a
+  // click, so its text is selected with Ctrl+A), and the typing replaces it.
+  void TypeInto(const char* box, const char* text) {
+    auto* edit = Control<QLineEdit>(box);
+    if (edit->hasFocus()) {
+      QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+    } else {
+      QTest::mouseClick(edit, Qt::LeftButton);
+      QTRY_VERIFY(edit->selectedText() == edit->text());
+    }
+    QTest::keyClicks(edit, text);
+  }
   QWidget* GridWindow(FrameId f) { return screen.gridWindows().window(f); }
 };
 

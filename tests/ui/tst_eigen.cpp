@@ -48,11 +48,7 @@ class TestEigen : public QObject {
     return rig->Control<W>(name);
   }
   void Click(const char* name) { rig->Click(name); }
-  void TypeInto(const char* box, const char* text) {
-    QTest::mouseClick(Control(box), Qt::LeftButton);
-    QTRY_VERIFY(Control<QLineEdit>(box)->selectedText() == Control<QLineEdit>(box)->text());
-    QTest::keyClicks(Control(box), text);
-  }
+  void TypeInto(const char* box, const char* text) { rig->TypeInto(box, text); }
   QWidget* GridWindow(FrameId f) { return rig->GridWindow(f); }
   QTableView* GridOf(FrameId f, const char* name) {
     QWidget* w = GridWindow(f);

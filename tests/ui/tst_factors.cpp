@@ -28,11 +28,7 @@ class TestFactors : public QObject {
   void Click(const char* name) { rig->Click(name); }
   QWidget* GridWindow(FrameId f) { return rig->GridWindow(f); }
 
-  void TypeInto(const char* box, const char* text) {
-    QTest::mouseClick(Control(box), Qt::LeftButton);
-    QTRY_VERIFY(Control<QLineEdit>(box)->selectedText() == Control<QLineEdit>(box)->text());
-    QTest::keyClicks(Control(box), text);
-  }
+  void TypeInto(const char* box, const char* text) { rig->TypeInto(box, text); }
 
   // Creates A with the given size and types its entries row by row into its grid.
   void TypeA(const char* rows, const char* cols, std::initializer_list<const char*> entries) {

@@ -32,18 +32,7 @@ class TestSystems : public QObject {
   }
   void Click(const char* name) { rig->Click(name); }
   QString Text(const char* box) { return Control<QLineEdit>(box)->text(); }
-  void TypeInto(const char* box, const char* text) {
-    auto* edit = Control<QLineEdit>(box);
-    if (edit->hasFocus()) {
-      // A box that has the focus gains none from a click; select its text by hand.
-      QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
-    } else {
-      QTest::mouseClick(edit, Qt::LeftButton);
-      // The focus selects the whole text, so the typing replaces it.
-      QTRY_VERIFY(edit->selectedText() == Text(box));
-    }
-    QTest::keyClicks(edit, text);
-  }
+  void TypeInto(const char* box, const char* text) { rig->TypeInto(box, text); }
   QWidget* Window(FrameId f) { return rig->GridWindow(f); }
   QTableView* Grid(FrameId f, const char* name) {
     QWidget* w = Window(f);

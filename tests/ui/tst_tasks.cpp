@@ -33,11 +33,7 @@ class TestTasks : public QObject {
   void Click(const char* name) { rig->Click(name); }
   QString Text(const char* label) { return Control<QLabel>(label)->text(); }
 
-  void TypeInto(const char* box, const char* text) {
-    QTest::mouseClick(Control(box), Qt::LeftButton);
-    QTRY_VERIFY(Control<QLineEdit>(box)->selectedText() == Control<QLineEdit>(box)->text());
-    QTest::keyClicks(Control(box), text);
-  }
+  void TypeInto(const char* box, const char* text) { rig->TypeInto(box, text); }
 
   // Types A's entries row by row into its grid, as a person does after Create.
   void TypeA(int rows, int cols, std::initializer_list<const char*> entries) {

@@ -23,12 +23,7 @@ class TestWorkbench : public QObject {
   template <class W = QWidget>
   W* Control(const char* name) { return rig->Control<W>(name); }
   void Click(const char* name) { rig->Click(name); }
-  void TypeInto(const char* box, const char* text) {
-    QTest::mouseClick(Control(box), Qt::LeftButton);
-    // The focus selects the whole text once the click has been handled.
-    QTRY_VERIFY(Control<QLineEdit>(box)->selectedText() == Control<QLineEdit>(box)->text());
-    QTest::keyClicks(Control(box), text);
-  }
+  void TypeInto(const char* box, const char* text) { rig->TypeInto(box, text); }
   QWidget* GridWindow(FrameId f) { return rig->GridWindow(f); }
 
  private Q_SLOTS:
