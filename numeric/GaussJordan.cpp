@@ -38,6 +38,9 @@ constexpr std::int32_t kPanelTeamOrder = 640;
 // all: on a busy machine 15 threads took several times as long as 4 or 8, which did
 // about as well as each other (docs/PERFORMANCE.md).
 constexpr int kPanelThreads = 8;
+// The panel's team goes on to the other columns, where it has no start to pay for:
+// there a member pays for itself with fewer multiply-adds than a team of its own needs.
+constexpr double kTeamRestWork = 4e6;
 
 // The team of a panel meets once per elimination step, some thousand times per
 // inverse: an OpenMP barrier, which sleeps at once when told to wait passively, costs
@@ -362,17 +365,19 @@ class Eliminator {
     return width;
   }
 
-  int RestThreads(const Ranges& cols, std::int32_t steps) const {
+  int RestThreads(const Ranges& cols, std::int32_t steps, double threadWork = TeamThreshold{}.threadWork) const {
     const std::int32_t width = Width(cols);
     const double work = static_cast<double>(width) * steps * (static_cast<double>(n_) + steps);
-    return ThreadsFor(work, (width + kSlice - 1) / kSlice);
+    return ThreadsFor(work, (width + kSlice - 1) / kSlice, TeamThreshold{0.0, threadWork, 0});
   }
 
-  // Slices of whole tiles, a few per thread, taken as the threads come free.
-  static std::vector<std::array<std::int32_t, 2>> Slices(const Ranges& cols, int threads) {
+  // Slices of whole tiles, `perThread` per thread at about the same width, taken as
+  // the threads come free.
+  static std::vector<std::array<std::int32_t, 2>> Slices(const Ranges& cols, int threads, int perThread = 3,
+                                                         std::int32_t least = kSlice) {
     const std::int32_t width = Width(cols);
-    const std::int32_t slice =
-        std::max<std::int32_t>(kSlice, (width + 3 * threads - 1) / (3 * threads) + 7) / 8 * 8;
+    const std::int32_t pieces = perThread * threads;
+    const std::int32_t slice = std::max<std::int32_t>(least, (width + pieces - 1) / pieces + 7) / 8 * 8;
     std::vector<std::array<std::int32_t, 2>> slices;
     for (const auto& r : cols.range)
       for (std::int32_t j = r[0]; j < r[1]; j += slice) slices.push_back({j, std::min(r[1], j + slice)});
@@ -470,7 +475,7 @@ class Eliminator {
     std::int32_t done = k1 - k0;
     // The same team goes on to the other columns, so that no thread sleeps and wakes
     // between the panel and its update; the threads beyond the panel's wait for it.
-    const int teamSize = std::max(threads, RestThreads(rest, k1 - k0));
+    const int teamSize = std::max(threads, RestThreads(rest, k1 - k0, kTeamRestWork));
     StepBarrier barrier;  // the panel's threads, at every step
     StepBarrier all;      // the whole team, between the panel and the update
     std::vector<std::array<std::int32_t, 2>> slices;
@@ -492,7 +497,9 @@ class Eliminator {
             if (done <= 0) return;
             if (t == 0) {
               PrepareRest(k0, k0 + done);
-              slices = Slices(rest, count);
+              // Two even slices a thread: all of the team is running by now, and
+              // slices of a fixed width left the last round to a few threads.
+              slices = Slices(rest, count, 2, 8);
             }
             all.Wait();
             RestSlices(slices, next, done, k0 - panelStart_);
