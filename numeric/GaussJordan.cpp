@@ -38,6 +38,9 @@ constexpr std::int32_t kPanelTeamOrder = 640;
 // all: on a busy machine 15 threads took several times as long as 4 or 8, which did
 // about as well as each other (docs/PERFORMANCE.md).
 constexpr int kPanelThreads = 8;
+// The panel's team goes on to the other columns, where it has no start to pay for:
+// there a member pays for itself with fewer multiply-adds than a team of its own needs.
+constexpr double kTeamRestWork = 4e6;
 
 // The team of a panel meets once per elimination step, some thousand times per
 // inverse: an OpenMP barrier, which sleeps at once when told to wait passively, costs
@@ -213,10 +216,9 @@ class Eliminator {
     for (std::int32_t k0 = 0; k0 < n_; k0 += kPanel) {
       const std::int32_t k1 = std::min(n_, k0 + kPanel);
       panelStart_ = k0;
-      const std::int32_t done = PanelOnTeam(k0, k1);
       // The other columns take the panel's steps, also when it stopped short: the
       // plain loop had done those steps on every column.
-      Rest(k0, k0 + done, Ranges{{{0, k0}, {k1, n_}}});
+      const std::int32_t done = PanelOnTeam(k0, k1);
       if (k0 + done < k1) {
         r_.failedStep = k0 + done;
         return std::move(r_);
@@ -332,6 +334,21 @@ class Eliminator {
     const std::int32_t steps = kEnd - kFirst;
     if (steps <= 0) return;
     const std::int32_t base = kFirst - panelStart_;
+    PrepareRest(kFirst, kEnd);
+    const int threads = RestThreads(cols, steps);
+    if (threads <= 1) {
+      Columns(cols, steps, base);
+      return;
+    }
+    const std::vector<std::array<std::int32_t, 2>> slices = Slices(cols, threads);
+    std::atomic<std::size_t> next{0};
+    RunTeam(threads, [&](int, int) { RestSlices(slices, next, steps, base); });
+  }
+
+  // What every slice of Rest reads: G and the other rows' multipliers, packed.
+  void PrepareRest(std::int32_t kFirst, std::int32_t kEnd) {
+    const std::int32_t steps = kEnd - kFirst;
+    const std::int32_t base = kFirst - panelStart_;
     BuildG(kFirst, kEnd);
     others_.clear();
     for (std::int32_t i = 0; i < n_; ++i) {
@@ -340,26 +357,37 @@ class Eliminator {
       for (std::int32_t s = 0; s < steps; ++s) dst[s] = F(i, base + s);
       others_.push_back(i);
     }
+  }
 
+  static std::int32_t Width(const Ranges& cols) {
     std::int32_t width = 0;
     for (const auto& r : cols.range) width += std::max(0, r[1] - r[0]);
+    return width;
+  }
+
+  int RestThreads(const Ranges& cols, std::int32_t steps, double threadWork = TeamThreshold{}.threadWork) const {
+    const std::int32_t width = Width(cols);
     const double work = static_cast<double>(width) * steps * (static_cast<double>(n_) + steps);
-    const int threads = ThreadsFor(work, (width + kSlice - 1) / kSlice);
-    if (threads <= 1) {
-      Columns(cols, steps, base);
-      return;
-    }
-    // Slices of whole tiles, a few per thread, taken as the threads come free.
-    const std::int32_t slice =
-        std::max<std::int32_t>(kSlice, (width + 3 * threads - 1) / (3 * threads) + 7) / 8 * 8;
+    return ThreadsFor(work, (width + kSlice - 1) / kSlice, TeamThreshold{0.0, threadWork, 0});
+  }
+
+  // Slices of whole tiles, `perThread` per thread at about the same width, taken as
+  // the threads come free.
+  static std::vector<std::array<std::int32_t, 2>> Slices(const Ranges& cols, int threads, int perThread = 3,
+                                                         std::int32_t least = kSlice) {
+    const std::int32_t width = Width(cols);
+    const std::int32_t pieces = perThread * threads;
+    const std::int32_t slice = std::max<std::int32_t>(least, (width + pieces - 1) / pieces + 7) / 8 * 8;
     std::vector<std::array<std::int32_t, 2>> slices;
     for (const auto& r : cols.range)
       for (std::int32_t j = r[0]; j < r[1]; j += slice) slices.push_back({j, std::min(r[1], j + slice)});
-    std::atomic<std::size_t> next{0};
-    RunTeam(threads, [&](int, int) {
-      for (std::size_t q = next.fetch_add(1); q < slices.size(); q = next.fetch_add(1))
-        Columns(Ranges{{{slices[q][0], slices[q][1]}, {0, 0}}}, steps, base);
-    });
+    return slices;
+  }
+
+  void RestSlices(const std::vector<std::array<std::int32_t, 2>>& slices, std::atomic<std::size_t>& next,
+                  std::int32_t steps, std::int32_t base) {
+    for (std::size_t q = next.fetch_add(1); q < slices.size(); q = next.fetch_add(1))
+      Columns(Ranges{{{slices[q][0], slices[q][1]}, {0, 0}}}, steps, base);
   }
 
   // The pivot row of step s meets steps before s as an ordinary row, then is the
@@ -426,8 +454,13 @@ class Eliminator {
   // their blocks' best candidates, then each eliminates its own rows. Progress is
   // reported once the team is done.
   std::int32_t PanelOnTeam(std::int32_t k0, std::int32_t k1) {
+    const Ranges rest{{{0, k0}, {k1, n_}}};
     const int threads = PanelThreads();
-    if (threads <= 1) return Panel(k0, k1);
+    if (threads <= 1) {
+      const std::int32_t done = Panel(k0, k1);
+      Rest(k0, k0 + done, rest);
+      return done;
+    }
     const auto slotsPerStep = static_cast<std::size_t>(threads);
     std::vector<Candidate> slots(2 * slotsPerStep);
     teamOthers_.resize(static_cast<std::size_t>(n_));
@@ -440,20 +473,41 @@ class Eliminator {
         for (std::int32_t i = 0; i < n_; ++i) pos[static_cast<std::size_t>(r_.rowAt[static_cast<std::size_t>(i)])] = i;
     }
     std::int32_t done = k1 - k0;
-    StepBarrier barrier;
+    // The same team goes on to the other columns, so that no thread sleeps and wakes
+    // between the panel and its update; the threads beyond the panel's wait for it.
+    const int teamSize = std::max(threads, RestThreads(rest, k1 - k0, kTeamRestWork));
+    StepBarrier barrier;  // the panel's threads, at every step
+    StepBarrier all;      // the whole team, between the panel and the update
+    std::vector<std::array<std::int32_t, 2>> slices;
+    std::atomic<std::size_t> next{0};
     // Every thread must reach every step, so the team takes only the cores that the
     // machine's load leaves free.
     RunTeam(
-        threads,
+        teamSize,
         [&](int t, int count) {
-          barrier.Join(count);
+          const int panelCount = std::min(count, threads);
+          barrier.Join(panelCount);
+          all.Join(count);
           try {
-            const std::int32_t stop = TeamPanel(t, count, k0, k1, barrier, slots.data(), slotsPerStep);
-            if (t == 0) done = stop;
+            if (t < panelCount) {
+              const std::int32_t stop = TeamPanel(t, panelCount, k0, k1, barrier, slots.data(), slotsPerStep);
+              if (t == 0) done = stop;
+            }
+            all.Wait();
+            if (done <= 0) return;
+            if (t == 0) {
+              PrepareRest(k0, k0 + done);
+              // Two even slices a thread: all of the team is running by now, and
+              // slices of a fixed width left the last round to a few threads.
+              slices = Slices(rest, count, 2, 8);
+            }
+            all.Wait();
+            RestSlices(slices, next, done, k0 - panelStart_);
           } catch (const StepBarrier::Abandoned&) {
             // Another thread failed; its exception is carried out of the team.
           } catch (...) {
             barrier.Abandon();
+            all.Abandon();
             throw;
           }
         },

@@ -331,6 +331,7 @@ TEST(SameBitsGaussJordan, PanelsSharedOverATeam) {
       {"ties between blocks", Kind::Integer, 660, [](Matrix&) {}},
       {"badly scaled", Kind::BadlyScaled, 649, [](Matrix&) {}},
       {"stop inside a later panel", Kind::Random, 660, zeroColumn(330)},
+      {"stop at a later panel's first step", Kind::Random, 660, zeroColumn(289)},
       {"stop inside the last, partial strip", Kind::Random, 649, zeroColumn(645)},
       {"an infinite entry", Kind::Random, 660, [inf](Matrix& a) { a(600, 7) = inf; }},
       {"a NaN where the first pivot is searched", Kind::Random, 660, [nan](Matrix& a) { a(1, 1) = nan; }},
