@@ -14,6 +14,7 @@
 #include "numeric/Basic.h"
 #include "numeric/Determinant.h"
 #include "numeric/Inverse.h"
+#include "numeric/OrderedProduct.h"
 #include "numeric/LUFactors.h"
 #include "numeric/QRFactors.h"
 #include "numeric/Systems.h"
@@ -70,6 +71,23 @@ void BM_Product_Fast(benchmark::State& s) {
   Threads(s);
   const Matrix a = RandomMatrix(Order(s), Order(s), 1), b = RandomMatrix(Order(s), Order(s), 2);
   for (auto _ : s) benchmark::DoNotOptimize(Product(a, b));
+  Flops(s, 2.0 * Order(s) * Order(s) * Order(s));
+}
+// Each register kernel the processor can run, on one thread: the one it gets should
+// be the fastest here.
+void BM_Product_Kernel(benchmark::State& s) {
+  SetThreadLimit(1);
+  const std::vector<TileKernel> kernels = AvailableTileKernels();
+  const auto which = static_cast<std::size_t>(s.range(1));
+  if (which >= kernels.size()) {
+    s.SkipWithError("not available on this processor");
+    return;
+  }
+  ForceTileKernel(kernels[which]);
+  s.SetLabel(TileKernelName(kernels[which]));
+  const Matrix a = RandomMatrix(Order(s), Order(s), 1), b = RandomMatrix(Order(s), Order(s), 2);
+  for (auto _ : s) benchmark::DoNotOptimize(Product(a, b));
+  ForceTileKernel(std::nullopt);
   Flops(s, 2.0 * Order(s) * Order(s) * Order(s));
 }
 void BM_Product_OpenBLAS(benchmark::State& s) {
@@ -199,6 +217,7 @@ void CofactorOrders(benchmark::internal::Benchmark* b) {
 
 BENCHMARK(BM_Product_Plain)->Apply(PlainOrders);
 BENCHMARK(BM_Product_Fast)->Apply(FastOrders);
+BENCHMARK(BM_Product_Kernel)->Args({1000, 0})->Args({1000, 1})->Args({1000, 2})->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Product_OpenBLAS)->Apply(FastOrders);
 BENCHMARK(BM_Determinant_Plain)->Apply(PlainOrders);
 BENCHMARK(BM_Determinant_Fast)->Apply(FastOrders);

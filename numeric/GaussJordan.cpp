@@ -186,8 +186,7 @@ Candidate EliminateStrip(double* w, std::ptrdiff_t ldw, std::int32_t r0, std::in
                          std::int32_t a, std::int32_t lane, const double* y, double d, double* f,
                          std::ptrdiff_t ldf, const char* used, bool search) {
   // The product kernel's choice, which the tests can turn to the portable one.
-  const bool avx2 = std::strcmp(OrderedKernelName(), "avx2") == 0;
-  return (avx2 ? EliminateStripAvx2 : EliminateStripSse2)(w, ldw, r0, r1, p, a, lane, y, d, f, ldf, used,
+  return (WideKernel() ? EliminateStripAvx2 : EliminateStripSse2)(w, ldw, r0, r1, p, a, lane, y, d, f, ldf, used,
                                                           search);
 }
 

@@ -59,6 +59,48 @@ __attribute__((target("avx2"))) void MicroAvx2(int kc, const double* ap, const d
   _mm256_storeu_pd(c[5], x5), _mm256_storeu_pd(c[5] + 4, y5);
 }
 
+// The same tile in two-lane vectors, three rows at a time: twelve sums and the four
+// vectors of b fill the sixteen registers, and a row's entry of a is loaded for two
+// lanes without a separate broadcast. On cores that split four-lane operations into
+// two halves, the broadcasts of the four-lane tile are what holds it back.
+template <bool kSubtract>
+__attribute__((target("avx2"))) void MicroHalvesRows(int kc, const double* ap, const double* bp,
+                                                     double* const* c) {
+  __m128d x[3][4];
+  for (int r = 0; r < 3; ++r)
+    for (int q = 0; q < 4; ++q) x[r][q] = _mm_loadu_pd(c[r] + 2 * q);
+  for (int l = 0; l < kc; ++l, ap += MR, bp += NR) {
+    const __m128d b0 = _mm_loadu_pd(bp), b1 = _mm_loadu_pd(bp + 2), b2 = _mm_loadu_pd(bp + 4),
+                  b3 = _mm_loadu_pd(bp + 6);
+#define MXB_ROW(r)                                                  \
+  {                                                                 \
+    const __m128d ar = _mm_loaddup_pd(ap + (r));                    \
+    if constexpr (kSubtract) {                                      \
+      x[r][0] = _mm_sub_pd(x[r][0], _mm_mul_pd(ar, b0));            \
+      x[r][1] = _mm_sub_pd(x[r][1], _mm_mul_pd(ar, b1));            \
+      x[r][2] = _mm_sub_pd(x[r][2], _mm_mul_pd(ar, b2));            \
+      x[r][3] = _mm_sub_pd(x[r][3], _mm_mul_pd(ar, b3));            \
+    } else {                                                        \
+      x[r][0] = _mm_add_pd(x[r][0], _mm_mul_pd(ar, b0));            \
+      x[r][1] = _mm_add_pd(x[r][1], _mm_mul_pd(ar, b1));            \
+      x[r][2] = _mm_add_pd(x[r][2], _mm_mul_pd(ar, b2));            \
+      x[r][3] = _mm_add_pd(x[r][3], _mm_mul_pd(ar, b3));            \
+    }                                                               \
+  }
+    MXB_ROW(0) MXB_ROW(1) MXB_ROW(2)
+#undef MXB_ROW
+  }
+  for (int r = 0; r < 3; ++r)
+    for (int q = 0; q < 4; ++q) _mm_storeu_pd(c[r] + 2 * q, x[r][q]);
+}
+
+template <bool kSubtract>
+void MicroHalves(int kc, const double* ap, const double* bp, double* const* c) {
+  static_assert(MR == 6 && NR == 8);
+  MicroHalvesRows<kSubtract>(kc, ap, bp, c);
+  MicroHalvesRows<kSubtract>(kc, ap + 3, bp, c + 3);
+}
+
 // The portable tile: SSE2 has 16 two-lane registers, so the 8 columns go in two
 // halves of 4, each half taking all kc steps in turn.
 template <bool kSubtract>
@@ -95,8 +137,6 @@ void MicroSse2(int kc, const double* ap, const double* bp, double* const* c) {
   MicroSse2Half<kSubtract>(kc, ap, bp, c, 4);
 }
 
-std::atomic<bool> gForcePortable{false};
-
 bool HasAvx2() {
   static const bool has = [] {
     __builtin_cpu_init();
@@ -105,10 +145,34 @@ bool HasAvx2() {
   return has;
 }
 
+// Cores whose vector units are two lanes wide and run a four-lane operation as two:
+// AMD's first Zen cores (and the last of the family before them with AVX2).
+bool SplitsWideVectors() {
+  __builtin_cpu_init();
+  return __builtin_cpu_is("znver1") != 0 || __builtin_cpu_is("bdver4") != 0;
+}
+
+constexpr int kBest = -1;
+std::atomic<int> gForced{kBest};
+
+template <bool kSubtract>
+Micro MicroOf(TileKernel kernel) {
+  switch (kernel) {
+    case TileKernel::Wide: return &MicroAvx2<kSubtract>;
+    case TileKernel::Halves: return &MicroHalves<kSubtract>;
+    case TileKernel::Portable: break;
+  }
+  return &MicroSse2<kSubtract>;
+}
+
+TileKernel RunningKernel() {
+  const int forced = gForced.load(std::memory_order_relaxed);
+  return forced == kBest ? BestTileKernel() : static_cast<TileKernel>(forced);
+}
+
 Micro PickMicro(Accumulate op) {
-  const bool wide = WideKernel();
-  if (op == Accumulate::Subtract) return wide ? &MicroAvx2<true> : &MicroSse2<true>;
-  return wide ? &MicroAvx2<false> : &MicroSse2<false>;
+  const TileKernel kernel = RunningKernel();
+  return op == Accumulate::Subtract ? MicroOf<true>(kernel) : MicroOf<false>(kernel);
 }
 
 struct Problem {
@@ -319,10 +383,33 @@ void OrderedProduct(UpdateShape shape, const double* a, std::ptrdiff_t lda, cons
   RunSplit(p, SplitOf(shape), threads, load);
 }
 
-bool WideKernel() { return HasAvx2() && !gForcePortable.load(std::memory_order_relaxed); }
+TileKernel BestTileKernel() {
+  static const TileKernel best = !HasAvx2()            ? TileKernel::Portable
+                                 : SplitsWideVectors() ? TileKernel::Halves
+                                                       : TileKernel::Wide;
+  return best;
+}
 
-const char* OrderedKernelName() { return WideKernel() ? "avx2" : "sse2"; }
+std::vector<TileKernel> AvailableTileKernels() {
+  if (!HasAvx2()) return {TileKernel::Portable};
+  return {TileKernel::Wide, TileKernel::Halves, TileKernel::Portable};
+}
 
-void ForcePortableKernel(bool on) { gForcePortable.store(on, std::memory_order_relaxed); }
+const char* TileKernelName(TileKernel kernel) {
+  switch (kernel) {
+    case TileKernel::Wide: return "avx2";
+    case TileKernel::Halves: return "avx2-halves";
+    case TileKernel::Portable: break;
+  }
+  return "sse2";
+}
+
+const char* OrderedKernelName() { return TileKernelName(RunningKernel()); }
+
+void ForceTileKernel(std::optional<TileKernel> kernel) {
+  gForced.store(kernel ? static_cast<int>(*kernel) : kBest, std::memory_order_relaxed);
+}
+
+bool WideKernel() { return RunningKernel() != TileKernel::Portable; }
 
 }  // namespace mxb

@@ -2,6 +2,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
+#include <vector>
 
 #include "numeric/Threads.h"
 
@@ -14,8 +16,9 @@ namespace mxb {
 // every product and every add rounded on its own, so each entry of c goes through
 // exactly the operations, in exactly the order, of the plain triple loop. The speed
 // comes from what leaves each entry's sequence alone: packing a and b into cache-sized
-// blocks, a register tile of 6 by 8 entries whose lanes are different entries, and
-// threads that each own whole entries. No multiply is fused with its add.
+// blocks, a register tile of 6 by 8 entries whose lanes are different entries (in the
+// vectors that suit the processor, chosen at run time), and threads that each own
+// whole entries. No multiply is fused with its add.
 //
 // Matrices are row-major with leading dimensions (the distance between rows, in
 // doubles). When cRows is given, row i of c starts at c + cRows[i] * ldc instead
@@ -48,12 +51,26 @@ void OrderedProduct(UpdateShape shape, const double* a, std::ptrdiff_t lda, cons
                     std::ptrdiff_t ldb, double* c, std::ptrdiff_t ldc, int threads,
                     TeamLoad load = TeamLoad::Leave);
 
-// Which register kernel runs: "avx2" where the processor has it, else "sse2".
+// The register kernels. All give the same bits; which is fastest depends on the core.
+enum class TileKernel {
+  Wide,      // four-lane AVX2 vectors, the 6 by 8 tile at once
+  Halves,    // two-lane vectors in AVX encoding, the tile in two passes of 3 rows by 8,
+             // for cores that split every four-lane operation into two halves anyway
+  Portable,  // SSE2, for processors without AVX2
+};
+
+// The kernel the processor gets, unless the tests force another.
+TileKernel BestTileKernel();
+// The kernels this processor can run.
+std::vector<TileKernel> AvailableTileKernels();
+// Which register kernel runs: "avx2", "avx2-halves" or "sse2".
 const char* OrderedKernelName();
-// For the tests: run the portable kernel even where wider vectors exist.
-void ForcePortableKernel(bool on);
-// True when the AVX2 loops run (the processor has them and the portable ones are not
-// forced): other vector loops follow the same switch.
+const char* TileKernelName(TileKernel kernel);
+// For the tests and benchmarks: run this kernel (one of the available ones), or with
+// std::nullopt the processor's own again.
+void ForceTileKernel(std::optional<TileKernel> kernel);
+// True when the AVX2 loops run (the processor has them and the portable kernel is
+// not forced): other vector loops follow the same switch.
 bool WideKernel();
 
 }  // namespace mxb

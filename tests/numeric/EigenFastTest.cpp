@@ -193,7 +193,7 @@ class Settings {
   ~Settings() {
     eigenkernels::TeamsForAnySize(false);
     omp_set_num_threads(threads_);
-    ForcePortableKernel(false);
+    ForceTileKernel(std::nullopt);
     eigenkernels::AdaptTeamsToLoad(true);
   }
 
@@ -220,13 +220,13 @@ TEST_P(FastEigen, GivesTheBitsOfThePlainLoops) {
   const Settings restore;
   const int all = omp_get_num_procs();
   for (const int threads : {1, 2, all}) {
-    for (const bool baseline : {false, true}) {
-      // The baseline loops once, on all threads: the order of operations is the
+    for (const TileKernel kernel : AvailableTileKernels()) {
+      // The other vector loops once, on all threads: the order of operations is the
       // same code either way.
-      if (baseline && threads != all) continue;
-      SCOPED_TRACE(std::to_string(threads) + " threads" + (baseline ? ", baseline loops" : ""));
+      if (kernel != BestTileKernel() && threads != all) continue;
+      SCOPED_TRACE(std::to_string(threads) + " threads, " + TileKernelName(kernel) + " kernel");
       omp_set_num_threads(threads);
-      ForcePortableKernel(baseline);
+      ForceTileKernel(kernel);
       ExpectSameRun(Fast(a), ref);
     }
   }
@@ -287,13 +287,13 @@ TEST(OrderedProduct, EveryEntryIsTheSumFromTheLeft) {
         expected[static_cast<std::size_t>(i) * n + j] = sum;
       }
     }
-    for (const bool baseline : {false, true}) {
+    for (const TileKernel kernel : AvailableTileKernels()) {
       for (const int threads : {1, 3}) {
-        ForcePortableKernel(baseline);
+        ForceTileKernel(kernel);
         std::vector<double> c(expected.size(), 123.0);
         OrderedProduct({m, n, k}, a.data(), k, b.data(), n, c.data(), n, threads);
         EXPECT_EQ(std::memcmp(c.data(), expected.data(), sizeof(double) * c.size()), 0)
-            << (baseline ? "baseline" : OrderedKernelName()) << ", " << threads
+            << TileKernelName(kernel) << ", " << threads
             << " threads";
       }
     }

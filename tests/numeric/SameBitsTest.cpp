@@ -2,7 +2,7 @@
 // entries (memcmp, so signed zeros and every last bit count), the same pivots and
 // exchange counts, and the same floating-point faults raised, on every kind of
 // matrix, at every order around the kernel's block edges, on one, two and all
-// threads, with the wide and the portable register kernel.
+// threads, with every register kernel the processor can run.
 #include <gtest/gtest.h>
 
 #include <cfenv>
@@ -198,22 +198,24 @@ class SameBits : public ::testing::TestWithParam<std::size_t> {
  protected:
   void TearDown() override {
     SetThreadLimit(0);
-    ForcePortableKernel(false);
+    ForceTileKernel(std::nullopt);
   }
 
   void Compare(const Subject& s, Kind kind, std::int32_t n) {
     const std::vector<Matrix> in = s.inputs(kind, n);
     const Outcome want = Measure([&](Outcome& o) { s.plain(o, in); });
     for (int threads : kThreads) {
-      for (bool portable : {false, true}) {
-        // The portable kernel once per order is enough: it shares all but the tile.
-        if (portable && threads != 1) continue;
+      for (TileKernel kernel : AvailableTileKernels()) {
+        // The processor's own kernel on every thread count, the others once per
+        // order: they share all but the tile.
+        const bool own = kernel == BestTileKernel();
+        if (!own && threads != 1) continue;
         SetThreadLimit(threads);
-        ForcePortableKernel(portable);
+        ForceTileKernel(kernel);
         const Outcome got = Measure([&](Outcome& o) { s.fast(o, in); });
         EXPECT_TRUE(Identical(got, want))
-            << s.name << ", " << Name(kind) << ", order " << n << ", threads " << threads
-            << (portable ? ", portable kernel" : "") << ": " << FirstDifference(got, want);
+            << s.name << ", " << Name(kind) << ", order " << n << ", threads " << threads << ", "
+            << TileKernelName(kernel) << " kernel: " << FirstDifference(got, want);
       }
     }
   }
