@@ -208,7 +208,6 @@ class Eliminator {
     d_.resize(panel);
     g_.resize(panel * panel);
     others_.reserve(static_cast<std::size_t>(n));
-    packed_.reset(new double[static_cast<std::size_t>(n) * panel]);
   }
 
   GaussJordanOutcome Run() {
@@ -344,18 +343,12 @@ class Eliminator {
     RunTeam(threads, [&](int, int) { RestSlices(slices, next, steps, base); });
   }
 
-  // What every slice of Rest reads: G and the other rows' multipliers, packed.
+  // What every slice of Rest reads: G and the list of the other rows.
   void PrepareRest(std::int32_t kFirst, std::int32_t kEnd) {
-    const std::int32_t steps = kEnd - kFirst;
-    const std::int32_t base = kFirst - panelStart_;
     BuildG(kFirst, kEnd);
     others_.clear();
-    for (std::int32_t i = 0; i < n_; ++i) {
-      if (IsPivot(i)) continue;
-      double* dst = packed_.get() + others_.size() * static_cast<std::size_t>(steps);
-      for (std::int32_t s = 0; s < steps; ++s) dst[s] = F(i, base + s);
-      others_.push_back(i);
-    }
+    for (std::int32_t i = 0; i < n_; ++i)
+      if (!IsPivot(i)) others_.push_back(i);
   }
 
   static std::int32_t Width(const Ranges& cols) {
@@ -395,7 +388,7 @@ class Eliminator {
   // these steps at once, in step order.
   void Columns(const Ranges& cols, std::int32_t steps, std::int32_t base) {
     PivotRowColumns(cols, steps, base);
-    OtherRowColumns(cols, steps, static_cast<std::int32_t>(others_.size()), packed_.get(), others_.data());
+    OtherRowColumns(cols, steps, base, static_cast<std::int32_t>(others_.size()), others_.data());
   }
 
   void PivotRowColumns(const Ranges& cols, std::int32_t steps, std::int32_t base) {
@@ -415,15 +408,14 @@ class Eliminator {
     Upper(cols, 0, steps, steps);
   }
 
-  // Rows `rows[0..m)`, whose multipliers stand packed `steps` to a row, take the steps
-  // at once from V.
-  void OtherRowColumns(const Ranges& cols, std::int32_t steps, std::int32_t m, const double* packed,
+  // Rows `rows[0..m)` take the steps at once from V, their multipliers read from F.
+  void OtherRowColumns(const Ranges& cols, std::int32_t steps, std::int32_t base, std::int32_t m,
                        const std::int32_t* rows) {
     if (m == 0) return;
     for (const auto& r : cols.range) {
       if (r[1] <= r[0]) continue;
-      OrderedUpdateSerial(Accumulate::Subtract, {m, r[1] - r[0], steps}, packed, steps, v_.get() + r[0], n_,
-                          w_ + r[0], n_, rows);
+      OrderedUpdateSerial(Accumulate::Subtract, {m, r[1] - r[0], steps}, f_.get() + base, panel_,
+                          v_.get() + r[0], n_, w_ + r[0], n_, rows, rows);
     }
   }
 
@@ -640,19 +632,14 @@ class Eliminator {
           PivotRowColumns(cols, steps, a - panelStart_);
         }
         barrier.Wait();
-        // This block's other rows, with their multipliers packed.
-        double* packed = packed_.get() + static_cast<std::size_t>(r0) * static_cast<std::size_t>(steps);
+        // This block's other rows.
         std::int32_t* others = teamOthers_.data() + r0;
         std::int32_t m = 0;
-        const std::int32_t base = a - panelStart_;
         for (std::int32_t i = r0; i < r1; ++i) {
           const std::int32_t at = pivotStep_[static_cast<std::size_t>(i)];
-          if (at >= a && at < k) continue;
-          double* dst = packed + static_cast<std::size_t>(m) * static_cast<std::size_t>(steps);
-          for (std::int32_t q = 0; q < steps; ++q) dst[q] = F(i, base + q);
-          others[m++] = i;
+          if (at < a || at >= k) others[m++] = i;
         }
-        OtherRowColumns(cols, steps, m, packed, others);
+        OtherRowColumns(cols, steps, a - panelStart_, m, others);
       }
       if (k < b) return k - k0;
     }
@@ -744,7 +731,6 @@ class Eliminator {
   std::vector<std::int32_t> others_;
   std::vector<std::int32_t> pivots_;
   std::vector<double> g_;
-  std::unique_ptr<double[]> packed_;
 };
 
 }  // namespace

@@ -185,9 +185,13 @@ struct Problem {
   double* c;
   std::ptrdiff_t ldc;
   const std::int32_t* cRows;
+  const std::int32_t* aRows;
 
   double* Row(std::int32_t i) const {
     return c + (cRows != nullptr ? static_cast<std::ptrdiff_t>(cRows[i]) : i) * ldc;
+  }
+  const double* RowOfA(std::int32_t i) const {
+    return a + (aRows != nullptr ? static_cast<std::ptrdiff_t>(aRows[i]) : i) * lda;
   }
 };
 
@@ -225,7 +229,7 @@ void PackA(const Problem& p, std::int32_t i0, std::int32_t mc, std::int32_t p0, 
   for (std::int32_t s = 0; s < mc; s += MR) {
     const double* rows[MR];
     for (int r = 0; r < MR; ++r)
-      rows[r] = p.a + static_cast<std::ptrdiff_t>(i0 + std::min(s + r, mc - 1)) * p.lda + p0;
+      rows[r] = p.RowOfA(i0 + std::min(s + r, mc - 1)) + p0;
     for (std::int32_t l = 0; l < kc; ++l)
       for (int r = 0; r < MR; ++r) *out++ = rows[r][l];
   }
@@ -299,8 +303,8 @@ void Serial(const Problem& p, std::int32_t i0, std::int32_t i1, std::int32_t j0,
 
 Problem MakeProblem(Accumulate op, UpdateShape shape, const double* a, std::ptrdiff_t lda,
                     const double* b, std::ptrdiff_t ldb, double* c, std::ptrdiff_t ldc,
-                    const std::int32_t* cRows) {
-  return {PickMicro(op), shape, a, lda, b, ldb, c, ldc, cRows};
+                    const std::int32_t* cRows, const std::int32_t* aRows) {
+  return {PickMicro(op), shape, a, lda, b, ldb, c, ldc, cRows, aRows};
 }
 
 // Threads own whole entries: the wider side is split into whole strips.
@@ -355,20 +359,20 @@ void RunSplit(const Problem& p, Split split, int threads, TeamLoad load) {
 
 void OrderedUpdateSerial(Accumulate op, UpdateShape shape, const double* a, std::ptrdiff_t lda,
                          const double* b, std::ptrdiff_t ldb, double* c, std::ptrdiff_t ldc,
-                         const std::int32_t* cRows) {
+                         const std::int32_t* cRows, const std::int32_t* aRows) {
   if (shape.m <= 0 || shape.n <= 0 || shape.k <= 0) return;
-  const Problem p = MakeProblem(op, shape, a, lda, b, ldb, c, ldc, cRows);
+  const Problem p = MakeProblem(op, shape, a, lda, b, ldb, c, ldc, cRows, aRows);
   Serial(p, 0, shape.m, 0, shape.n);
 }
 
 void OrderedUpdate(Accumulate op, UpdateShape shape, const double* a, std::ptrdiff_t lda,
                    const double* b, std::ptrdiff_t ldb, double* c, std::ptrdiff_t ldc,
-                   const std::int32_t* cRows) {
+                   const std::int32_t* cRows, const std::int32_t* aRows) {
   if (shape.m <= 0 || shape.n <= 0 || shape.k <= 0) return;
   const Split split = SplitOf(shape);
   const double work = static_cast<double>(shape.m) * shape.n * shape.k;
   const int threads = ThreadsFor(work, split.strips);
-  const Problem p = MakeProblem(op, shape, a, lda, b, ldb, c, ldc, cRows);
+  const Problem p = MakeProblem(op, shape, a, lda, b, ldb, c, ldc, cRows, aRows);
   RunSplit(p, split, threads, TeamLoad::Leave);
 }
 
@@ -379,7 +383,7 @@ void OrderedProduct(UpdateShape shape, const double* a, std::ptrdiff_t lda, cons
   // Every sum starts at 0.0, so the first step of each entry is 0.0 + a b.
   for (std::int32_t i = 0; i < shape.m; ++i) std::fill(c + i * ldc, c + i * ldc + shape.n, 0.0);
   if (shape.k <= 0) return;
-  const Problem p = MakeProblem(Accumulate::Add, shape, a, lda, b, ldb, c, ldc, nullptr);
+  const Problem p = MakeProblem(Accumulate::Add, shape, a, lda, b, ldb, c, ldc, nullptr, nullptr);
   RunSplit(p, SplitOf(shape), threads, load);
 }
 

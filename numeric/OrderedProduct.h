@@ -22,7 +22,7 @@ namespace mxb {
 //
 // Matrices are row-major with leading dimensions (the distance between rows, in
 // doubles). When cRows is given, row i of c starts at c + cRows[i] * ldc instead
-// of c + i * ldc, for updates that pass over some rows.
+// of c + i * ldc, for updates that pass over some rows; aRows does the same for a.
 enum class Accumulate { Add, Subtract };
 
 struct UpdateShape {
@@ -33,12 +33,12 @@ struct UpdateShape {
 
 void OrderedUpdate(Accumulate op, UpdateShape shape, const double* a, std::ptrdiff_t lda,
                    const double* b, std::ptrdiff_t ldb, double* c, std::ptrdiff_t ldc,
-                   const std::int32_t* cRows = nullptr);
+                   const std::int32_t* cRows = nullptr, const std::int32_t* aRows = nullptr);
 
 // The same, on one thread whatever the size: for callers that run their own team.
 void OrderedUpdateSerial(Accumulate op, UpdateShape shape, const double* a, std::ptrdiff_t lda,
                          const double* b, std::ptrdiff_t ldb, double* c, std::ptrdiff_t ldc,
-                         const std::int32_t* cRows = nullptr);
+                         const std::int32_t* cRows = nullptr, const std::int32_t* aRows = nullptr);
 
 // c = a b, every entry's sum started at 0.0:
 //
