@@ -79,12 +79,14 @@ std::atomic<bool> adaptTeams{true};
 std::atomic<bool> teamsForAnySize{false};
 
 // Teams start at this many multiply-adds in one piece of work (the products of a
-// reduction step at order 400), and each member should get kThreadWork of them. On
-// the shared machine the figures in docs/PERFORMANCE.md come from, smaller teams cost
-// more than they save: the library's waiting threads spin between the pieces and
-// take the cores the calling thread needs.
-constexpr double kTeamWork = 6.4e7;
-constexpr double kThreadWork = 4.0e6;
+// reduction step from order 160), and each member should get kThreadWork of them.
+// The pieces are small and come one after another, so the team's waiting threads
+// must stay awake between them (the library's default wait policy): at order 300 on
+// a 15-core machine whose cores are half as wide as the vectors, teams from this
+// size took the reduction from 0.77 s to 0.42 s, while told to sleep between pieces
+// they gained little (docs/PERFORMANCE.md).
+constexpr double kTeamWork = 4.0e6;
+constexpr double kThreadWork = 5.0e5;
 
 }  // namespace
 
