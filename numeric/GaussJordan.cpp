@@ -38,8 +38,9 @@ constexpr std::int32_t kPanelTeamOrder = 640;
 // all: on a busy machine 15 threads took several times as long as 4 or 8, which did
 // about as well as each other (docs/PERFORMANCE.md).
 constexpr int kPanelThreads = 8;
-// The panel's team goes on to the other columns, where it has no start to pay for:
-// there a member pays for itself with fewer multiply-adds than a team of its own needs.
+// The panel's team also gives the last panel's steps to the other columns, where it
+// has no start to pay for: there a member pays for itself with fewer multiply-adds
+// than a team of its own needs.
 constexpr double kTeamRestWork = 4e6;
 
 // The team of a panel meets once per elimination step, some thousand times per
@@ -190,6 +191,31 @@ Candidate EliminateStrip(double* w, std::ptrdiff_t ldw, std::int32_t r0, std::in
                                                           search);
 }
 
+// What a panel's steps leave for the columns that take them later: every row's
+// multiplier of each step and the pivots, and for an update the pivot rows'
+// multipliers among themselves (G) and the list of the other rows.
+struct PanelSteps {
+  PanelSteps(std::int32_t n, std::int32_t panelWidth)
+      : width(panelWidth),
+        f(new double[static_cast<std::size_t>(n) * static_cast<std::size_t>(panelWidth)]),
+        d(static_cast<std::size_t>(panelWidth)),
+        g(static_cast<std::size_t>(panelWidth) * static_cast<std::size_t>(panelWidth)) {
+    others.reserve(static_cast<std::size_t>(n));
+  }
+
+  double& F(std::int32_t i, std::int32_t s) {
+    return f[static_cast<std::size_t>(i) * static_cast<std::size_t>(width) + static_cast<std::size_t>(s)];
+  }
+
+  std::int32_t start = 0;  // the panel's first step
+  std::int32_t width;      // the steps a panel has room for
+  std::unique_ptr<double[]> f;  // f[i * width + s]: row i's multiplier of step start + s
+  std::vector<double> d;        // the pivot of each step
+  std::vector<double> g;        // G of the steps an update takes, steps by steps
+  std::vector<std::int32_t> pivots;  // their pivot rows
+  std::vector<std::int32_t> others;  // the rows that are not
+};
+
 class Eliminator {
  public:
   Eliminator(double* w, std::int32_t n, PivotRows rows) : w_(w), n_(n), rows_(rows) {
@@ -200,35 +226,38 @@ class Eliminator {
       r_.rowAt.resize(static_cast<std::size_t>(n));
       for (std::int32_t i = 0; i < n; ++i) r_.rowAt[static_cast<std::size_t>(i)] = i;
     }
-    panel_ = std::min(kPanel, n);
-    const auto panel = static_cast<std::size_t>(panel_);
+    const std::int32_t width = std::min(kPanel, n);
     // Work space that every step writes before it reads: no need to clear it.
-    f_.reset(new double[static_cast<std::size_t>(n) * panel]);
-    v_.reset(new double[static_cast<std::size_t>(n) * panel]);
-    d_.resize(panel);
-    g_.resize(panel * panel);
-    others_.reserve(static_cast<std::size_t>(n));
+    v_.reset(new double[static_cast<std::size_t>(n) * static_cast<std::size_t>(width)]);
+    panels_.emplace_back(n, width);
+    // With the panels' steps shared out, the next panel's steps go on while the
+    // other columns take the last panel's: each needs its own record.
+    if (PanelThreads() > 1) panels_.emplace_back(n, width);
   }
 
   GaussJordanOutcome Run() {
+    PanelSteps* last = nullptr;  // the panel whose steps the other columns still take
     for (std::int32_t k0 = 0; k0 < n_; k0 += kPanel) {
       const std::int32_t k1 = std::min(n_, k0 + kPanel);
-      panelStart_ = k0;
-      // The other columns take the panel's steps, also when it stopped short: the
-      // plain loop had done those steps on every column.
-      const std::int32_t done = PanelOnTeam(k0, k1);
+      PanelSteps& ps = panels_[static_cast<std::size_t>(k0 / kPanel) % panels_.size()];
+      ps.start = k0;
+      const std::int32_t done = panels_.size() > 1 ? PanelOnTeam(ps, last, k0, k1) : PanelAlone(ps, k0, k1);
       if (k0 + done < k1) {
+        // The other columns take the panel's steps, also when it stopped short: the
+        // plain loop had done those steps on every column.
+        if (panels_.size() > 1) Rest(ps, k0, k0 + done, Ranges{{{0, k0}, {k1, n_}}});
         r_.failedStep = k0 + done;
         return std::move(r_);
       }
+      last = &ps;
     }
+    if (panels_.size() > 1) Rest(*last, last->start, n_, Ranges{{{0, last->start}, {n_, n_}}});
     r_.complete = true;
     return std::move(r_);
   }
 
  private:
   double* row(std::int32_t i) { return w_ + static_cast<std::ptrdiff_t>(i) * n_; }
-  double& F(std::int32_t i, std::int32_t s) { return f_[static_cast<std::size_t>(i) * static_cast<std::size_t>(panel_) + static_cast<std::size_t>(s)]; }
 
   std::int32_t FindPivot(std::int32_t k) {
     if (rows_ == PivotRows::Tracked) {
@@ -262,35 +291,35 @@ class Eliminator {
 
   // Steps [k0, k1) on the panel's own columns, a narrower panel at a time; returns
   // the steps done.
-  std::int32_t Panel(std::int32_t k0, std::int32_t k1) {
+  std::int32_t Panel(PanelSteps& ps, std::int32_t k0, std::int32_t k1) {
     for (std::int32_t a = k0; a < k1; a += kStrip) {
       const std::int32_t b = std::min(k1, a + kStrip);
-      const std::int32_t done = Strip(a, b);
-      Rest(a, a + done, Ranges{{{k0, a}, {b, k1}}});
+      const std::int32_t done = Strip(ps, a, b);
+      Rest(ps, a, a + done, Ranges{{{k0, a}, {b, k1}}});
       if (a + done < b) return a + done - k0;
     }
     return k1 - k0;
   }
 
   // Steps [k0, k1) on columns [k0, k1) only, one after another.
-  std::int32_t Strip(std::int32_t k0, std::int32_t k1) {
+  std::int32_t Strip(PanelSteps& ps, std::int32_t k0, std::int32_t k1) {
     const bool full = k1 - k0 == kStripFull;
     Candidate next;  // the next step's pivot when the step before found it
     bool found = false;
     for (std::int32_t k = k0; k < k1; ++k) {
       const std::int32_t p = found ? next.at : FindPivot(k);
       if (p < 0) return k - k0;
-      const std::int32_t s = k - panelStart_;
+      const std::int32_t s = k - ps.start;
       r_.pivotRow[static_cast<std::size_t>(k)] = p;
       used_[static_cast<std::size_t>(p)] = 1;
       pivotStep_[static_cast<std::size_t>(p)] = k;
       const double* pr = row(p);
       const double d = pr[k];
-      d_[static_cast<std::size_t>(s)] = d;
+      ps.d[static_cast<std::size_t>(s)] = d;
       if (rows_ == PivotRows::Exchanged) r_.pivotProduct = r_.pivotProduct * d;
       if (full) {
         const bool search = rows_ == PivotRows::Tracked && k + 1 < k1;
-        next = EliminateStrip(w_, n_, 0, n_, p, k0, k - k0, PivotStrip(pr, k0, k), d, &F(0, s), panel_,
+        next = EliminateStrip(w_, n_, 0, n_, p, k0, k - k0, PivotStrip(pr, k0, k), d, &ps.F(0, s), ps.width,
                               used_.data(), search);
         found = search;
       } else {
@@ -298,7 +327,7 @@ class Eliminator {
           if (i == p) continue;
           double* ri = row(i);
           const double f = ri[k] / d;
-          F(i, s) = f;
+          ps.F(i, s) = f;
           SubtractMultiple(ri + k0, pr + k0, f, k - k0);
           SubtractMultiple(ri + k + 1, pr + k + 1, f, k1 - k - 1);
           ri[k] = -f;
@@ -328,27 +357,27 @@ class Eliminator {
   // The columns in `cols` take steps [kFirst, kEnd), which have been taken on their
   // own columns. Each column's operations involve that column alone, so the columns
   // are shared out over a team in slices, each slice going through every part below.
-  void Rest(std::int32_t kFirst, std::int32_t kEnd, Ranges cols) {
+  void Rest(PanelSteps& ps, std::int32_t kFirst, std::int32_t kEnd, Ranges cols) {
     const std::int32_t steps = kEnd - kFirst;
     if (steps <= 0) return;
-    const std::int32_t base = kFirst - panelStart_;
-    PrepareRest(kFirst, kEnd);
+    const std::int32_t base = kFirst - ps.start;
+    PrepareRest(ps, kFirst, kEnd);
     const int threads = RestThreads(cols, steps);
     if (threads <= 1) {
-      Columns(cols, steps, base);
+      Columns(ps, cols, steps, base);
       return;
     }
     const std::vector<std::array<std::int32_t, 2>> slices = Slices(cols, threads);
     std::atomic<std::size_t> next{0};
-    RunTeam(threads, [&](int, int) { RestSlices(slices, next, steps, base); });
+    RunTeam(threads, [&](int, int) { RestSlices(ps, slices, next, steps, base); });
   }
 
   // What every slice of Rest reads: G and the list of the other rows.
-  void PrepareRest(std::int32_t kFirst, std::int32_t kEnd) {
-    BuildG(kFirst, kEnd);
-    others_.clear();
+  void PrepareRest(PanelSteps& ps, std::int32_t kFirst, std::int32_t kEnd) {
+    BuildG(ps, kFirst, kEnd);
+    ps.others.clear();
     for (std::int32_t i = 0; i < n_; ++i)
-      if (!IsPivot(i)) others_.push_back(i);
+      if (!IsPivot(ps, i)) ps.others.push_back(i);
   }
 
   static std::int32_t Width(const Ranges& cols) {
@@ -376,58 +405,58 @@ class Eliminator {
     return slices;
   }
 
-  void RestSlices(const std::vector<std::array<std::int32_t, 2>>& slices, std::atomic<std::size_t>& next,
+  void RestSlices(PanelSteps& ps, const std::vector<std::array<std::int32_t, 2>>& slices, std::atomic<std::size_t>& next,
                   std::int32_t steps, std::int32_t base) {
     for (std::size_t q = next.fetch_add(1); q < slices.size(); q = next.fetch_add(1))
-      Columns(Ranges{{{slices[q][0], slices[q][1]}, {0, 0}}}, steps, base);
+      Columns(ps, Ranges{{{slices[q][0], slices[q][1]}, {0, 0}}}, steps, base);
   }
 
   // The pivot row of step s meets steps before s as an ordinary row, then is the
   // pivot row (V keeps it as the other rows meet it) and is divided by its pivot,
   // then meets the later steps as an ordinary row again; every other row takes all
   // these steps at once, in step order.
-  void Columns(const Ranges& cols, std::int32_t steps, std::int32_t base) {
-    PivotRowColumns(cols, steps, base);
-    OtherRowColumns(cols, steps, base, static_cast<std::int32_t>(others_.size()), others_.data());
+  void Columns(PanelSteps& ps, const Ranges& cols, std::int32_t steps, std::int32_t base) {
+    PivotRowColumns(ps, cols, steps, base);
+    OtherRowColumns(ps, cols, steps, base, static_cast<std::int32_t>(ps.others.size()), ps.others.data());
   }
 
-  void PivotRowColumns(const Ranges& cols, std::int32_t steps, std::int32_t base) {
+  void PivotRowColumns(PanelSteps& ps, const Ranges& cols, std::int32_t steps, std::int32_t base) {
     for (std::int32_t s = 0; s < steps; ++s) {
-      const double* pr = row(pivots_[static_cast<std::size_t>(s)]);
+      const double* pr = row(ps.pivots[static_cast<std::size_t>(s)]);
       double* vs = V(s);
       for (const auto& r : cols.range)
         for (std::int32_t j = r[0]; j < r[1]; ++j) vs[j] = pr[j];
     }
-    Lower(cols, 0, steps, steps);
+    Lower(ps, cols, 0, steps, steps);
     for (std::int32_t s = 0; s < steps; ++s) {
-      double* pr = row(pivots_[static_cast<std::size_t>(s)]);
+      double* pr = row(ps.pivots[static_cast<std::size_t>(s)]);
       const double* vs = V(s);
-      const double d = d_[static_cast<std::size_t>(base + s)];
+      const double d = ps.d[static_cast<std::size_t>(base + s)];
       for (const auto& r : cols.range) DivideInto(pr + r[0], vs + r[0], d, r[1] - r[0]);
     }
-    Upper(cols, 0, steps, steps);
+    Upper(ps, cols, 0, steps, steps);
   }
 
   // Rows `rows[0..m)` take the steps at once from V, their multipliers read from F.
-  void OtherRowColumns(const Ranges& cols, std::int32_t steps, std::int32_t base, std::int32_t m,
+  void OtherRowColumns(PanelSteps& ps, const Ranges& cols, std::int32_t steps, std::int32_t base, std::int32_t m,
                        const std::int32_t* rows) {
     if (m == 0) return;
     for (const auto& r : cols.range) {
       if (r[1] <= r[0]) continue;
-      OrderedUpdateSerial(Accumulate::Subtract, {m, r[1] - r[0], steps}, f_.get() + base, panel_,
+      OrderedUpdateSerial(Accumulate::Subtract, {m, r[1] - r[0], steps}, ps.f.get() + base, ps.width,
                           v_.get() + r[0], n_, w_ + r[0], n_, rows, rows);
     }
   }
 
-  void BuildG(std::int32_t kFirst, std::int32_t kEnd) {
+  void BuildG(PanelSteps& ps, std::int32_t kFirst, std::int32_t kEnd) {
     const std::int32_t steps = kEnd - kFirst;
-    const std::int32_t base = kFirst - panelStart_;
-    pivots_.assign(r_.pivotRow.begin() + kFirst, r_.pivotRow.begin() + kEnd);
+    const std::int32_t base = kFirst - ps.start;
+    ps.pivots.assign(r_.pivotRow.begin() + kFirst, r_.pivotRow.begin() + kEnd);
     // G(s, t): the multiplier that the pivot row of step s met at step t.
     for (std::int32_t s = 0; s < steps; ++s)
       for (std::int32_t t = 0; t < steps; ++t)
-        g_[static_cast<std::size_t>(s * steps + t)] =
-            s == t ? 0.0 : F(pivots_[static_cast<std::size_t>(s)], base + t);
+        ps.g[static_cast<std::size_t>(s * steps + t)] =
+            s == t ? 0.0 : ps.F(ps.pivots[static_cast<std::size_t>(s)], base + t);
   }
 
   // ---- a panel's steps with its rows shared out over a team
@@ -440,18 +469,24 @@ class Eliminator {
     return std::min(kPanelThreads, ThreadsFor(n * n * n, n_ / kPanelRowsPerThread));
   }
 
+  // Steps [k0, k1) on the panel's own columns, then on all others.
+  std::int32_t PanelAlone(PanelSteps& ps, std::int32_t k0, std::int32_t k1) {
+    const std::int32_t done = Panel(ps, k0, k1);
+    Rest(ps, k0, k0 + done, Ranges{{{0, k0}, {k1, n_}}});
+    return done;
+  }
+
   // Steps [k0, k1) on the panel's own columns, as Panel does, with the rows shared
   // out in contiguous blocks: for each step the threads pick the same pivot from
-  // their blocks' best candidates, then each eliminates its own rows. Progress is
+  // their blocks' best candidates, then each eliminates its own rows. The same team
+  // first brings the panel's columns up to date with the last panel's steps, and
+  // while some of it takes this panel's steps the others give the last panel's
+  // steps to the columns outside both, which this panel does not touch; the panel's
+  // threads join them when done. So the next team, or the caller once the panels
+  // are done, gives this panel's steps to the columns outside it. Progress is
   // reported once the team is done.
-  std::int32_t PanelOnTeam(std::int32_t k0, std::int32_t k1) {
-    const Ranges rest{{{0, k0}, {k1, n_}}};
+  std::int32_t PanelOnTeam(PanelSteps& ps, PanelSteps* last, std::int32_t k0, std::int32_t k1) {
     const int threads = PanelThreads();
-    if (threads <= 1) {
-      const std::int32_t done = Panel(k0, k1);
-      Rest(k0, k0 + done, rest);
-      return done;
-    }
     const auto slotsPerStep = static_cast<std::size_t>(threads);
     std::vector<Candidate> slots(2 * slotsPerStep);
     teamOthers_.resize(static_cast<std::size_t>(n_));
@@ -463,13 +498,22 @@ class Eliminator {
       for (auto& pos : teamPosOf_)
         for (std::int32_t i = 0; i < n_; ++i) pos[static_cast<std::size_t>(r_.rowAt[static_cast<std::size_t>(i)])] = i;
     }
+    // The last panel's steps: first on this panel's columns, then on those outside
+    // both panels.
+    std::int32_t lastSteps = 0;
+    Ranges outside{{{0, 0}, {0, 0}}};
+    if (last != nullptr) {
+      lastSteps = k0 - last->start;
+      PrepareRest(*last, last->start, k0);
+      outside = Ranges{{{0, last->start}, {k1, n_}}};
+    }
     std::int32_t done = k1 - k0;
-    // The same team goes on to the other columns, so that no thread sleeps and wakes
-    // between the panel and its update; the threads beyond the panel's wait for it.
-    const int teamSize = std::max(threads, RestThreads(rest, k1 - k0, kTeamRestWork));
+    const int teamSize = std::max(threads, RestThreads(outside, lastSteps, kTeamRestWork));
     StepBarrier barrier;  // the panel's threads, at every step
-    StepBarrier all;      // the whole team, between the panel and the update
-    std::vector<std::array<std::int32_t, 2>> slices;
+    // Slices of whole tiles; the threads beyond the panel's start on them at once,
+    // so there are more slices than those threads.
+    const std::vector<std::array<std::int32_t, 2>> outsideSlices =
+        lastSteps > 0 ? Slices(outside, teamSize, 3, 8) : std::vector<std::array<std::int32_t, 2>>{};
     std::atomic<std::size_t> next{0};
     // Every thread must reach every step, so the team takes only the cores that the
     // machine's load leaves free.
@@ -478,27 +522,17 @@ class Eliminator {
         [&](int t, int count) {
           const int panelCount = std::min(count, threads);
           barrier.Join(panelCount);
-          all.Join(count);
           try {
             if (t < panelCount) {
-              const std::int32_t stop = TeamPanel(t, panelCount, k0, k1, barrier, slots.data(), slotsPerStep);
+              if (last != nullptr) CatchUpOnTeam(*last, t, panelCount, k0, k1, barrier);
+              const std::int32_t stop = TeamPanel(ps, t, panelCount, k0, k1, barrier, slots.data(), slotsPerStep);
               if (t == 0) done = stop;
             }
-            all.Wait();
-            if (done <= 0) return;
-            if (t == 0) {
-              PrepareRest(k0, k0 + done);
-              // Two even slices a thread: all of the team is running by now, and
-              // slices of a fixed width left the last round to a few threads.
-              slices = Slices(rest, count, 2, 8);
-            }
-            all.Wait();
-            RestSlices(slices, next, done, k0 - panelStart_);
+            if (last != nullptr) RestSlices(*last, outsideSlices, next, lastSteps, 0);
           } catch (const StepBarrier::Abandoned&) {
             // Another thread failed; its exception is carried out of the team.
           } catch (...) {
             barrier.Abandon();
-            all.Abandon();
             throw;
           }
         },
@@ -506,6 +540,28 @@ class Eliminator {
     if (rows_ == PivotRows::Exchanged) r_.rowAt = teamRowAt_[0];
     ReportProgress(k0 + done, n_);
     return done;
+  }
+
+  // Thread t's part in bringing the panel's columns [k0, k1) up to date with the
+  // last panel's steps, which end at k0: a slice of the columns for the pivot rows
+  // of those steps, then, once every slice is done, the thread's own block of the
+  // other rows, the block it takes through the panel's steps next.
+  void CatchUpOnTeam(PanelSteps& last, int t, int count, std::int32_t k0, std::int32_t k1, StepBarrier& barrier) {
+    const std::int32_t steps = k0 - last.start;
+    const std::int32_t width = k1 - k0;
+    const std::int32_t c0 = k0 + width * t / count;
+    const std::int32_t c1 = k0 + width * (t + 1) / count;
+    PivotRowColumns(last, Ranges{{{c0, c1}, {0, 0}}}, steps, 0);
+    barrier.Wait();
+    const std::int32_t r0 = static_cast<std::int32_t>(static_cast<std::int64_t>(n_) * t / count);
+    const std::int32_t r1 = static_cast<std::int32_t>(static_cast<std::int64_t>(n_) * (t + 1) / count);
+    std::int32_t* others = teamOthers_.data() + r0;
+    std::int32_t m = 0;
+    for (std::int32_t i = r0; i < r1; ++i) {
+      const std::int32_t at = pivotStep_[static_cast<std::size_t>(i)];
+      if (at < last.start || at >= k0) others[m++] = i;
+    }
+    OtherRowColumns(last, Ranges{{{k0, k1}, {0, 0}}}, steps, 0, m, others);
   }
 
   Candidate Search(std::int32_t k, std::int32_t r0, std::int32_t r1, int t) {
@@ -567,7 +623,7 @@ class Eliminator {
   }
 
   // Thread t's part of PanelOnTeam: rows [r0, r1). Returns the steps done.
-  std::int32_t TeamPanel(int t, int count, std::int32_t k0, std::int32_t k1, StepBarrier& barrier,
+  std::int32_t TeamPanel(PanelSteps& ps, int t, int count, std::int32_t k0, std::int32_t k1, StepBarrier& barrier,
                          Candidate* slots, std::size_t slotsPerStep) {
     const std::int32_t r0 = static_cast<std::int32_t>(static_cast<std::int64_t>(n_) * t / count);
     const std::int32_t r1 = static_cast<std::int32_t>(static_cast<std::int64_t>(n_) * (t + 1) / count);
@@ -586,12 +642,12 @@ class Eliminator {
         barrier.Wait();
         const std::int32_t p = Choose(k, slotsOf(k), count, t);
         if (p < 0) break;
-        const std::int32_t s = k - panelStart_;
+        const std::int32_t s = k - ps.start;
         const double* pr = row(p);
         const double d = pr[k];
         if (t == 0) {
           r_.pivotRow[static_cast<std::size_t>(k)] = p;
-          d_[static_cast<std::size_t>(s)] = d;
+          ps.d[static_cast<std::size_t>(s)] = d;
           if (rows_ == PivotRows::Exchanged) r_.pivotProduct = r_.pivotProduct * d;
         }
         if (mine(p)) {
@@ -602,15 +658,15 @@ class Eliminator {
         if (last >= 0 && mine(last)) DividePivotRow(last, lastK, lastD, a, b);
         const bool search = rows_ == PivotRows::Tracked && k + 1 < b;
         if (b - a == kStripFull) {
-          const Candidate c = EliminateStrip(w_, n_, r0, r1, p, a, k - a, PivotStrip(pr, a, k), d, &F(0, s),
-                                             panel_, used_.data(), search);
+          const Candidate c = EliminateStrip(w_, n_, r0, r1, p, a, k - a, PivotStrip(pr, a, k), d, &ps.F(0, s),
+                                             ps.width, used_.data(), search);
           if (search) slotsOf(k + 1)[t] = c;
         } else {
           for (std::int32_t i = r0; i < r1; ++i) {
             if (i == p) continue;
             double* ri = row(i);
             const double f = ri[k] / d;
-            F(i, s) = f;
+            ps.F(i, s) = f;
             SubtractMultiple(ri + a, pr + a, f, k - a);
             SubtractMultiple(ri + k + 1, pr + k + 1, f, b - k - 1);
             ri[k] = -f;
@@ -628,8 +684,8 @@ class Eliminator {
       if (steps > 0) {
         const Ranges cols{{{k0, a}, {b, k1}}};
         if (t == 0) {
-          BuildG(a, k);
-          PivotRowColumns(cols, steps, a - panelStart_);
+          BuildG(ps, a, k);
+          PivotRowColumns(ps, cols, steps, a - ps.start);
         }
         barrier.Wait();
         // This block's other rows.
@@ -639,7 +695,7 @@ class Eliminator {
           const std::int32_t at = pivotStep_[static_cast<std::size_t>(i)];
           if (at < a || at >= k) others[m++] = i;
         }
-        OtherRowColumns(cols, steps, a - panelStart_, m, others);
+        OtherRowColumns(ps, cols, steps, a - ps.start, m, others);
       }
       if (k < b) return k - k0;
     }
@@ -652,8 +708,8 @@ class Eliminator {
     pw[k] = 1.0 / d;
   }
 
-  bool IsPivot(std::int32_t i) const {
-    for (std::int32_t p : pivots_)
+  bool IsPivot(PanelSteps& ps, std::int32_t i) const {
+    for (std::int32_t p : ps.pivots)
       if (p == i) return true;
     return false;
   }
@@ -661,10 +717,10 @@ class Eliminator {
   double* V(std::int32_t s) { return v_.get() + static_cast<std::ptrdiff_t>(s) * n_; }
 
   // On the given columns: c(rows r0..r1) -= G(rows, t0..t1) * V(t0..t1), in t order.
-  void Outside(const Ranges& cols, std::int32_t r0, std::int32_t r1, std::int32_t t0, std::int32_t t1,
+  void Outside(PanelSteps& ps, const Ranges& cols, std::int32_t r0, std::int32_t r1, std::int32_t t0, std::int32_t t1,
                std::int32_t steps, double* c, const std::int32_t* cRows) {
     if (r1 <= r0 || t1 <= t0) return;
-    const double* a = g_.data() + static_cast<std::ptrdiff_t>(r0) * steps + t0;
+    const double* a = ps.g.data() + static_cast<std::ptrdiff_t>(r0) * steps + t0;
     const std::int32_t m = r1 - r0;
     const std::int32_t* rows = cRows != nullptr ? cRows + r0 : nullptr;
     double* at = cRows != nullptr ? c : c + static_cast<std::ptrdiff_t>(r0) * n_;
@@ -676,61 +732,55 @@ class Eliminator {
   }
 
   // V(s) for s in [s0, s1) takes steps t in [s0, s) in turn (earlier ones it has).
-  void Lower(const Ranges& cols, std::int32_t s0, std::int32_t s1, std::int32_t steps) {
+  void Lower(PanelSteps& ps, const Ranges& cols, std::int32_t s0, std::int32_t s1, std::int32_t steps) {
     if (s1 - s0 <= 1) return;
     if (s1 - s0 <= kTriangleLeaf) {
       for (std::int32_t s = s0 + 1; s < s1; ++s) {
         double* vs = V(s);
         for (std::int32_t t = s0; t < s; ++t) {
-          const double f = g_[static_cast<std::size_t>(s * steps + t)];
+          const double f = ps.g[static_cast<std::size_t>(s * steps + t)];
           for (const auto& r : cols.range) SubtractMultiple(vs + r[0], V(t) + r[0], f, r[1] - r[0]);
         }
       }
       return;
     }
     const std::int32_t h = s0 + (s1 - s0) / 2;
-    Lower(cols, s0, h, steps);
-    Outside(cols, h, s1, s0, h, steps, v_.get(), nullptr);
-    Lower(cols, h, s1, steps);
+    Lower(ps, cols, s0, h, steps);
+    Outside(ps, cols, h, s1, s0, h, steps, v_.get(), nullptr);
+    Lower(ps, cols, h, s1, steps);
   }
 
   // The divided pivot row of step s, for s in [s0, s1), takes steps t in (s, s1) in
   // turn (the later ones follow).
-  void Upper(const Ranges& cols, std::int32_t s0, std::int32_t s1, std::int32_t steps) {
+  void Upper(PanelSteps& ps, const Ranges& cols, std::int32_t s0, std::int32_t s1, std::int32_t steps) {
     if (s1 - s0 <= 1) return;
     if (s1 - s0 <= kTriangleLeaf) {
       for (std::int32_t s = s0; s + 1 < s1; ++s) {
-        double* pr = row(pivots_[static_cast<std::size_t>(s)]);
+        double* pr = row(ps.pivots[static_cast<std::size_t>(s)]);
         for (std::int32_t t = s + 1; t < s1; ++t) {
-          const double f = g_[static_cast<std::size_t>(s * steps + t)];
+          const double f = ps.g[static_cast<std::size_t>(s * steps + t)];
           for (const auto& r : cols.range) SubtractMultiple(pr + r[0], V(t) + r[0], f, r[1] - r[0]);
         }
       }
       return;
     }
     const std::int32_t h = s0 + (s1 - s0) / 2;
-    Upper(cols, s0, h, steps);
-    Outside(cols, s0, h, h, s1, steps, w_, pivots_.data());
-    Upper(cols, h, s1, steps);
+    Upper(ps, cols, s0, h, steps);
+    Outside(ps, cols, s0, h, h, s1, steps, w_, ps.pivots.data());
+    Upper(ps, cols, h, s1, steps);
   }
 
   double* w_;
   std::int32_t n_;
   PivotRows rows_;
-  std::int32_t panel_ = 0;
-  std::int32_t panelStart_ = 0;
   GaussJordanOutcome r_;
   std::vector<char> used_;
   std::vector<std::int32_t> pivotStep_;  // the step that made each row a pivot row, or -1
   std::vector<std::int32_t> teamOthers_;
   std::vector<std::vector<std::int32_t>> teamRowAt_;
   std::vector<std::vector<std::int32_t>> teamPosOf_;
-  std::unique_ptr<double[]> f_;
-  std::unique_ptr<double[]> v_;
-  std::vector<double> d_;
-  std::vector<std::int32_t> others_;
-  std::vector<std::int32_t> pivots_;
-  std::vector<double> g_;
+  std::unique_ptr<double[]> v_;  // shared by two panels' updates: they work on other columns
+  std::vector<PanelSteps> panels_;
 };
 
 }  // namespace

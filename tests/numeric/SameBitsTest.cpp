@@ -27,7 +27,7 @@
 namespace mxb {
 namespace {
 
-enum class Kind { Random, Integer, Singular, BadlyScaled };
+enum class Kind { Random, Integer, Singular, BadlyScaled, SingularLate };
 
 const char* Name(Kind k) {
   switch (k) {
@@ -35,6 +35,7 @@ const char* Name(Kind k) {
     case Kind::Integer: return "integer";
     case Kind::Singular: return "singular";
     case Kind::BadlyScaled: return "badly scaled";
+    case Kind::SingularLate: return "singular late";
   }
   return "";
 }
@@ -63,6 +64,12 @@ Matrix Make(Kind kind, std::int32_t m, std::int32_t n, unsigned seed) {
     for (std::int32_t i = 1; i <= m; ++i) a(i, z) = (i % 2 == 0) ? -0.0 : 0.0;
     if (m > 1)
       for (std::int32_t j = 1; j <= n; ++j) a(m, j) = 2.0 * a(1, j);
+  }
+  if (kind == Kind::SingularLate) {
+    // A zero column seven tenths of the way: the eliminations stop there, several
+    // panels in, while the columns before it are still taking earlier steps.
+    const std::int32_t z = n * 7 / 10 + 1;
+    for (std::int32_t i = 1; i <= m; ++i) a(i, z) = 0.0;
   }
   return a;
 }
@@ -233,6 +240,10 @@ TEST_P(SameBits, EveryKindAndOrder) {
 class SameBitsLarge : public SameBits {};
 
 TEST_P(SameBitsLarge, OrderOneThousand) { Compare(kSubjects[GetParam()], Kind::Random, 1000); }
+
+TEST_P(SameBitsLarge, OrderOneThousandStoppingLate) {
+  Compare(kSubjects[GetParam()], Kind::SingularLate, 1000);
+}
 
 std::vector<std::size_t> LargeSubjects() {
   std::vector<std::size_t> chosen;
