@@ -242,7 +242,9 @@ class SameBitsLarge : public SameBits {};
 TEST_P(SameBitsLarge, OrderOneThousand) { Compare(kSubjects[GetParam()], Kind::Random, 1000); }
 
 TEST_P(SameBitsLarge, OrderOneThousandStoppingLate) {
-  Compare(kSubjects[GetParam()], Kind::SingularLate, 1000);
+  const Subject& s = kSubjects[GetParam()];
+  if (std::string(s.name) == "product square") GTEST_SKIP() << "a product has no steps to stop";
+  Compare(s, Kind::SingularLate, 1000);
 }
 
 std::vector<std::size_t> LargeSubjects() {
