@@ -276,6 +276,17 @@ void Tile(const Problem& p, std::int32_t i, std::int32_t mr, std::int32_t j, std
   }
 }
 
+// Asks for the rows of the tile of c at (i, j) ahead of the kernel, which must read
+// them before its first step: c is too large to stay in the cache from one block of
+// steps to the next.
+void PrefetchTile(const Problem& p, std::int32_t i, std::int32_t mr, std::int32_t j, std::int32_t nr) {
+  for (std::int32_t r = 0; r < mr; ++r) {
+    const double* row = p.Row(i + r) + j;
+    _mm_prefetch(reinterpret_cast<const char*>(row), _MM_HINT_T0);
+    _mm_prefetch(reinterpret_cast<const char*>(row + nr - 1), _MM_HINT_T0);
+  }
+}
+
 // Rows [i0, i1) and columns [j0, j1) of c, every step of l, on this thread.
 void Serial(const Problem& p, std::int32_t i0, std::int32_t i1, std::int32_t j0, std::int32_t j1) {
   const std::int32_t k = p.shape.k;
@@ -293,6 +304,12 @@ void Serial(const Problem& p, std::int32_t i0, std::int32_t i1, std::int32_t j0,
           const double* bp = buf.b.get() + static_cast<std::ptrdiff_t>(jr) * kc;
           for (std::int32_t ir = 0; ir < mc; ir += MR) {
             const double* ap = buf.a.get() + static_cast<std::ptrdiff_t>(ir) * kc;
+            // The next tile: down the block, or at the top of the next strip.
+            if (ir + MR < mc) {
+              PrefetchTile(p, ic + ir + MR, std::min(MR, mc - ir - MR), jc + jr, std::min(NR, nc - jr));
+            } else if (jr + NR < nc) {
+              PrefetchTile(p, ic, std::min(MR, mc), jc + jr + NR, std::min(NR, nc - jr - NR));
+            }
             Tile(p, ic + ir, std::min(MR, mc - ir), jc + jr, std::min(NR, nc - jr), kc, ap, bp);
           }
         }
