@@ -5,7 +5,11 @@
 #include <algorithm>
 #include <atomic>
 #include <cfenv>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
 #include <exception>
+#include <mutex>
 
 #include "numeric/Progress.h"
 
@@ -15,7 +19,46 @@ namespace {
 
 std::atomic<int> gLimit{0};
 
+// The system's load average decays by e in this many seconds.
+constexpr double kLoadMinute = 60.0;
+
+double SteadySeconds() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+std::mutex gOwnLoadMutex;
+OwnLoad gOwnLoad;
+
 }  // namespace
+
+double OwnLoad::At(double seconds) const {
+  if (seconds <= at_) return load_;
+  return load_ * std::exp(-(seconds - at_) / kLoadMinute);
+}
+
+void OwnLoad::Ran(int threads, double from, double to) {
+  if (to <= from) return;
+  const double before = At(from);
+  // Over the run the average moves toward the team's threads.
+  const double keep = std::exp(-(to - from) / kLoadMinute);
+  load_ = before * keep + static_cast<double>(threads) * (1.0 - keep);
+  at_ = to;
+}
+
+int FreeCores() {
+  const int cores = std::max(1, omp_get_num_procs());
+  double average[1] = {0.0};
+  if (getloadavg(average, 1) != 1) return cores;
+  double own = 0.0;
+  {
+    const std::lock_guard<std::mutex> lock(gOwnLoadMutex);
+    own = gOwnLoad.At(SteadySeconds());
+  }
+  // The calling thread is running too, and is no one else's work.
+  const double others = std::max(0.0, average[0] - own - 1.0);
+  const int busy = static_cast<int>(others + 0.5);
+  return std::max(1, cores - busy);
+}
 
 int ThreadLimit() {
   const int limit = gLimit.load(std::memory_order_relaxed);
@@ -51,15 +94,26 @@ void RunTeamRaw(int threads, TeamLoad load, void (*body)(void*, int, int), void*
   }
   // On a machine that others share, a team of every core waits at each join for
   // threads the system has put aside, and its spinning members keep the others from
-  // running: Adapt lets the library size the team by the cores the load leaves free.
-  // The setting belongs to the calling thread; it is put back for whoever runs next.
+  // running: Adapt takes only the cores the other work leaves free. (The library's
+  // own adjustment goes by the fifteen-minute average, this process's earlier teams
+  // included, and kept the teams small long after a busy spell.) The setting belongs
+  // to the calling thread; it is put back for whoever runs next.
+  if (load == TeamLoad::Adapt) threads = std::min(threads, FreeCores());
+  if (threads <= 1) {
+    ProgressScope quiet(nullptr);
+    body(context, 0, 1);
+    return;
+  }
   const int wasDynamic = omp_get_dynamic();
-  if (load != TeamLoad::Leave) omp_set_dynamic(load == TeamLoad::Adapt ? 1 : 0);
+  if (load != TeamLoad::Leave) omp_set_dynamic(0);
+  const double from = SteadySeconds();
+  int ran = threads;
   int raised = 0;
   std::exception_ptr failure;
 #pragma omp parallel num_threads(threads)
   {
     const int t = omp_get_thread_num();
+    if (t == 0) ran = omp_get_num_threads();
     // A pooled thread keeps the flags of its last team; only this team's count.
     if (t != 0) std::feclearexcept(FE_ALL_EXCEPT);
     // Nothing inside reports progress to the person (the reports would interleave),
@@ -80,6 +134,10 @@ void RunTeamRaw(int threads, TeamLoad load, void (*body)(void*, int, int), void*
     }
   }
   if (load != TeamLoad::Leave) omp_set_dynamic(wasDynamic);
+  {
+    const std::lock_guard<std::mutex> lock(gOwnLoadMutex);
+    gOwnLoad.Ran(ran, from, SteadySeconds());
+  }
   if (raised != 0) std::feraiseexcept(raised);
   if (failure) std::rethrow_exception(failure);
 }

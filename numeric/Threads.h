@@ -29,7 +29,7 @@ int ThreadsFor(double work, std::int64_t pieces, const TeamThreshold& threshold 
 // How a team treats a machine that others share.
 enum class TeamLoad {
   Leave,  // the calling thread's own setting
-  Adapt,  // the library sizes the team by the cores the load leaves free
+  Adapt,  // the team gets no more threads than the cores other work leaves free
   Fixed,  // the team has the threads asked for
 };
 
@@ -41,6 +41,27 @@ enum class TeamLoad {
 // With Adapt or Fixed the calling thread's setting is put back when the team ends.
 void RunTeamRaw(int threads, TeamLoad load, void (*body)(void* context, int t, int count),
                 void* context);
+
+// This process's own share of the one-minute load average, as the system counts it:
+// each team adds its threads for as long as it ran, and the share decays as the
+// system's average does (by e every minute). The cores that others leave free are the
+// cores less the system's average less this share, so that a long run does not take
+// its own earlier teams for other work, and other work shows within a minute.
+class OwnLoad {
+ public:
+  // The share at `seconds` (a steady clock's reading), decayed since the last change.
+  double At(double seconds) const;
+  // A team of `threads` ran from `from` to `to` seconds.
+  void Ran(int threads, double from, double to);
+
+ private:
+  double load_ = 0.0;
+  double at_ = 0.0;
+};
+
+// The cores free for a team: every core less the other work's share of the
+// one-minute load average and the calling thread; at least one.
+int FreeCores();
 
 template <class F>
 void RunTeam(int threads, F&& body, TeamLoad load = TeamLoad::Leave) {
