@@ -324,49 +324,71 @@ Problem MakeProblem(Accumulate op, UpdateShape shape, const double* a, std::ptrd
   return {PickMicro(op), shape, a, lda, b, ldb, c, ldc, cRows, aRows};
 }
 
-// Threads own whole entries: the wider side is split into whole strips.
-struct Split {
-  bool byColumns;
-  std::int32_t strips;
+// Threads own whole entries: c is cut into a grid of blocks of whole tiles, more
+// blocks than threads, taken as the threads come free (on a machine that is busy with
+// other work a thread may stall, and the others then take its share). Each block
+// packs its own rows of a and columns of b, so a grid of r by q blocks reads a q
+// times and b r times over; the grid is the one that reads least.
+struct Grid {
+  std::int32_t rowStrips = 1;
+  std::int32_t colStrips = 1;
+  std::int32_t rowParts = 1;
+  std::int32_t colParts = 1;
 };
 
-Split SplitOf(UpdateShape shape) {
-  const std::int32_t rowStrips = (shape.m + MR - 1) / MR;
-  const std::int32_t colStrips = (shape.n + NR - 1) / NR;
-  const bool byColumns = colStrips >= rowStrips;
-  return {byColumns, byColumns ? colStrips : rowStrips};
+std::int64_t TileCount(UpdateShape shape) {
+  return static_cast<std::int64_t>((shape.m + MR - 1) / MR) * ((shape.n + NR - 1) / NR);
 }
 
-void RunSplit(const Problem& p, Split split, int threads, TeamLoad load) {
+Grid GridFor(UpdateShape shape, int threads) {
+  Grid g;
+  g.rowStrips = (shape.m + MR - 1) / MR;
+  g.colStrips = (shape.n + NR - 1) / NR;
+  const std::int64_t want = std::min<std::int64_t>(TileCount(shape), std::int64_t{3} * threads);
+  double least = -1.0;
+  for (std::int64_t r = 1; r <= std::min<std::int64_t>(g.rowStrips, want); ++r) {
+    const std::int64_t q = std::min<std::int64_t>(g.colStrips, (want + r - 1) / r);
+    if (r * q < std::min<std::int64_t>(want, threads)) continue;
+    const double read = static_cast<double>(q) * shape.m + static_cast<double>(r) * shape.n;
+    if (least < 0.0 || read < least) {
+      least = read;
+      g.rowParts = static_cast<std::int32_t>(r);
+      g.colParts = static_cast<std::int32_t>(q);
+    }
+  }
+  return g;
+}
+
+// Part `part` of `parts` is strips [part * strips / parts, (part + 1) * strips / parts).
+std::int32_t PartBound(std::int32_t part, std::int32_t parts, std::int32_t strips, std::int32_t width,
+                       std::int32_t extent) {
+  const std::int64_t s = static_cast<std::int64_t>(strips) * part / parts;
+  return static_cast<std::int32_t>(std::min<std::int64_t>(s * width, extent));
+}
+
+void RunSplit(const Problem& p, int threads, TeamLoad load) {
   const UpdateShape shape = p.shape;
-  const std::int32_t strips = split.strips;
-  threads = static_cast<int>(std::min<std::int64_t>(threads, strips));
+  threads = static_cast<int>(std::min<std::int64_t>(threads, TileCount(shape)));
   if (threads <= 1) {
     Serial(p, 0, shape.m, 0, shape.n);
     return;
   }
-  const bool byColumns = split.byColumns;
-  const std::int32_t width = byColumns ? NR : MR;
-  const std::int32_t extent = byColumns ? shape.n : shape.m;
-  // More parts than threads, taken as the threads come free: on a machine that is
-  // busy with other work a thread may stall, and the others then take its share.
-  const int parts = static_cast<int>(std::min<std::int64_t>(strips, std::int64_t{3} * threads));
-  // Part t of `parts` is strips [t * strips / parts, (t + 1) * strips / parts).
-  const auto bound = [&](int part) {
-    const std::int64_t s = static_cast<std::int64_t>(strips) * part / parts;
-    return static_cast<std::int32_t>(std::min<std::int64_t>(s * width, extent));
-  };
+  const Grid g = GridFor(shape, threads);
+  const int parts = g.rowParts * g.colParts;
   std::atomic<int> next{0};
   RunTeam(
       threads,
       [&](int, int) {
         for (int part = next.fetch_add(1); part < parts; part = next.fetch_add(1)) {
-          const std::int32_t from = bound(part);
-          const std::int32_t to = bound(part + 1);
-          if (from >= to) continue;
+          const std::int32_t pr = part / g.colParts;
+          const std::int32_t pq = part % g.colParts;
+          const std::int32_t i0 = PartBound(pr, g.rowParts, g.rowStrips, MR, shape.m);
+          const std::int32_t i1 = PartBound(pr + 1, g.rowParts, g.rowStrips, MR, shape.m);
+          const std::int32_t j0 = PartBound(pq, g.colParts, g.colStrips, NR, shape.n);
+          const std::int32_t j1 = PartBound(pq + 1, g.colParts, g.colStrips, NR, shape.n);
+          if (i0 >= i1 || j0 >= j1) continue;
           // A thread that cannot get its buffers throws; the team carries it out.
-          if (byColumns) Serial(p, 0, shape.m, from, to);
-          else Serial(p, from, to, 0, shape.n);
+          Serial(p, i0, i1, j0, j1);
         }
       },
       load);
@@ -386,11 +408,10 @@ void OrderedUpdate(Accumulate op, UpdateShape shape, const double* a, std::ptrdi
                    const double* b, std::ptrdiff_t ldb, double* c, std::ptrdiff_t ldc,
                    const std::int32_t* cRows, const std::int32_t* aRows) {
   if (shape.m <= 0 || shape.n <= 0 || shape.k <= 0) return;
-  const Split split = SplitOf(shape);
   const double work = static_cast<double>(shape.m) * shape.n * shape.k;
-  const int threads = ThreadsFor(work, split.strips);
+  const int threads = ThreadsFor(work, TileCount(shape));
   const Problem p = MakeProblem(op, shape, a, lda, b, ldb, c, ldc, cRows, aRows);
-  RunSplit(p, split, threads, TeamLoad::Leave);
+  RunSplit(p, threads, TeamLoad::Leave);
 }
 
 void OrderedProduct(UpdateShape shape, const double* a, std::ptrdiff_t lda, const double* b,
@@ -401,7 +422,7 @@ void OrderedProduct(UpdateShape shape, const double* a, std::ptrdiff_t lda, cons
   for (std::int32_t i = 0; i < shape.m; ++i) std::fill(c + i * ldc, c + i * ldc + shape.n, 0.0);
   if (shape.k <= 0) return;
   const Problem p = MakeProblem(Accumulate::Add, shape, a, lda, b, ldb, c, ldc, nullptr, nullptr);
-  RunSplit(p, SplitOf(shape), threads, load);
+  RunSplit(p, threads, load);
 }
 
 TileKernel BestTileKernel() {
