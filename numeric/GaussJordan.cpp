@@ -7,6 +7,7 @@
 #include <cstring>
 #include <memory>
 #include <thread>
+#include <utility>
 
 #include <immintrin.h>
 
@@ -411,6 +412,62 @@ class Eliminator {
       Columns(ps, Ranges{{{slices[q][0], slices[q][1]}, {0, 0}}}, steps, base);
   }
 
+  // The last panel's steps on the columns outside both panels, shared out as tasks:
+  // first the pivot rows of each column slice (they make V there), then blocks of
+  // the other rows by slices, each block waiting for its slice's pivot rows. A
+  // block packs its multipliers and its slice of V itself, so a grid of blocks packs
+  // each far fewer times than slices of all the rows would.
+  class OutsideTasks {
+   public:
+    OutsideTasks(std::vector<std::array<std::int32_t, 2>> slices, std::int32_t rowGroups)
+        : slices_(std::move(slices)),
+          rowGroups_(rowGroups),
+          through_(new std::atomic<int>[slices_.size()]) {
+      for (std::size_t q = 0; q < slices_.size(); ++q) through_[q].store(0, std::memory_order_relaxed);
+    }
+
+    void Run(Eliminator& e, PanelSteps& last, std::int32_t steps) {
+      const std::size_t count = slices_.size();
+      const std::size_t total = count + count * static_cast<std::size_t>(rowGroups_);
+      for (std::size_t task = next_.fetch_add(1); task < total; task = next_.fetch_add(1)) {
+        if (task < count) {
+          e.PivotRowColumns(last, Cols(task), steps, 0);
+          through_[task].store(1, std::memory_order_release);
+          through_[task].notify_all();
+          continue;
+        }
+        const std::size_t q = (task - count) / static_cast<std::size_t>(rowGroups_);
+        const auto g = static_cast<std::int64_t>((task - count) % static_cast<std::size_t>(rowGroups_));
+        // The slice's pivot rows were taken before any block, and are under way.
+        for (int seen = through_[q].load(std::memory_order_acquire); seen <= 0;
+             seen = through_[q].load(std::memory_order_acquire)) {
+          if (seen < 0) throw StepBarrier::Abandoned{};
+          through_[q].wait(seen, std::memory_order_acquire);
+        }
+        const auto m = static_cast<std::int64_t>(last.others.size());
+        const auto r0 = static_cast<std::int32_t>(m * g / rowGroups_);
+        const auto r1 = static_cast<std::int32_t>(m * (g + 1) / rowGroups_);
+        e.OtherRowColumns(last, Cols(q), steps, 0, r1 - r0, last.others.data() + r0);
+      }
+    }
+
+    // A thread failed: the blocks still waiting are let go.
+    void Abandon() {
+      for (std::size_t q = 0; q < slices_.size(); ++q) {
+        through_[q].store(-1, std::memory_order_release);
+        through_[q].notify_all();
+      }
+    }
+
+   private:
+    Ranges Cols(std::size_t q) const { return Ranges{{{slices_[q][0], slices_[q][1]}, {0, 0}}}; }
+
+    std::vector<std::array<std::int32_t, 2>> slices_;
+    std::int32_t rowGroups_;
+    std::unique_ptr<std::atomic<int>[]> through_;
+    std::atomic<std::size_t> next_{0};
+  };
+
   // The pivot row of step s meets steps before s as an ordinary row, then is the
   // pivot row (V keeps it as the other rows meet it) and is divided by its pivot,
   // then meets the later steps as an ordinary row again; every other row takes all
@@ -510,11 +567,11 @@ class Eliminator {
     std::int32_t done = k1 - k0;
     const int teamSize = std::max(threads, RestThreads(outside, lastSteps, kTeamRestWork));
     StepBarrier barrier;  // the panel's threads, at every step
-    // Slices of whole tiles; the threads beyond the panel's start on them at once,
-    // so there are more slices than those threads.
-    const std::vector<std::array<std::int32_t, 2>> outsideSlices =
-        lastSteps > 0 ? Slices(outside, teamSize, 3, 8) : std::vector<std::array<std::int32_t, 2>>{};
-    std::atomic<std::size_t> next{0};
+    // About three blocks a thread, as many row groups as column slices of whole
+    // tiles; the threads beyond the panel's start on them at once.
+    const int side = std::max(1, static_cast<int>(std::lround(std::sqrt(3.0 * teamSize))));
+    OutsideTasks outsideTasks(
+        lastSteps > 0 ? Slices(outside, side, 1, 8) : std::vector<std::array<std::int32_t, 2>>{}, side);
     // Every thread must reach every step, so the team takes only the cores that the
     // machine's load leaves free.
     RunTeam(
@@ -528,11 +585,12 @@ class Eliminator {
               const std::int32_t stop = TeamPanel(ps, t, panelCount, k0, k1, barrier, slots.data(), slotsPerStep);
               if (t == 0) done = stop;
             }
-            if (last != nullptr) RestSlices(*last, outsideSlices, next, lastSteps, 0);
+            if (last != nullptr) outsideTasks.Run(*this, *last, lastSteps);
           } catch (const StepBarrier::Abandoned&) {
             // Another thread failed; its exception is carried out of the team.
           } catch (...) {
             barrier.Abandon();
+            outsideTasks.Abandon();
             throw;
           }
         },
