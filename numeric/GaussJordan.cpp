@@ -324,15 +324,7 @@ class Eliminator {
                               used_.data(), search);
         found = search;
       } else {
-        for (std::int32_t i = 0; i < n_; ++i) {
-          if (i == p) continue;
-          double* ri = row(i);
-          const double f = ri[k] / d;
-          ps.F(i, s) = f;
-          SubtractMultiple(ri + k0, pr + k0, f, k - k0);
-          SubtractMultiple(ri + k + 1, pr + k + 1, f, k1 - k - 1);
-          ri[k] = -f;
-        }
+        EliminateNarrowStrip(ps, 0, n_, p, k0, k1, k);
       }
       double* pw = row(p);
       DivideInto(pw + k0, pw + k0, d, k1 - k0);
@@ -340,6 +332,29 @@ class Eliminator {
       ReportProgress(k + 1, n_);
     }
     return k1 - k0;
+  }
+
+  // Step k on the strip of columns [a, b), narrower than the vector step takes, for
+  // the rows [r0, r1) but the pivot row p, row by row.
+  void EliminateNarrowStrip(PanelSteps& ps, std::int32_t r0, std::int32_t r1, std::int32_t p, std::int32_t a,
+                            std::int32_t b, std::int32_t k) {
+    const double* pr = row(p);
+    const double d = pr[k];
+    const std::int32_t s = k - ps.start;
+    for (std::int32_t i = r0; i < r1; ++i) {
+      if (i == p) continue;
+      double* ri = row(i);
+      const double f = ri[k] / d;
+      ps.F(i, s) = f;
+      SubtractMultiple(ri + a, pr + a, f, k - a);
+      SubtractMultiple(ri + k + 1, pr + k + 1, f, b - k - 1);
+      ri[k] = -f;
+    }
+  }
+
+  // The first row of thread t's block when a team of `count` shares out the rows.
+  std::int32_t BlockStart(int t, int count) const {
+    return static_cast<std::int32_t>(static_cast<std::int64_t>(n_) * t / count);
   }
 
   // The pivot row's strip of kStripFull columns from a, with column k's entry zero.
@@ -611,8 +626,8 @@ class Eliminator {
     const std::int32_t c1 = k0 + width * (t + 1) / count;
     PivotRowColumns(last, Ranges{{{c0, c1}, {0, 0}}}, steps, 0);
     barrier.Wait();
-    const std::int32_t r0 = static_cast<std::int32_t>(static_cast<std::int64_t>(n_) * t / count);
-    const std::int32_t r1 = static_cast<std::int32_t>(static_cast<std::int64_t>(n_) * (t + 1) / count);
+    const std::int32_t r0 = BlockStart(t, count);
+    const std::int32_t r1 = BlockStart(t + 1, count);
     std::int32_t* others = teamOthers_.data() + r0;
     std::int32_t m = 0;
     for (std::int32_t i = r0; i < r1; ++i) {
@@ -683,8 +698,8 @@ class Eliminator {
   // Thread t's part of PanelOnTeam: rows [r0, r1). Returns the steps done.
   std::int32_t TeamPanel(PanelSteps& ps, int t, int count, std::int32_t k0, std::int32_t k1, StepBarrier& barrier,
                          Candidate* slots, std::size_t slotsPerStep) {
-    const std::int32_t r0 = static_cast<std::int32_t>(static_cast<std::int64_t>(n_) * t / count);
-    const std::int32_t r1 = static_cast<std::int32_t>(static_cast<std::int64_t>(n_) * (t + 1) / count);
+    const std::int32_t r0 = BlockStart(t, count);
+    const std::int32_t r1 = BlockStart(t + 1, count);
     auto mine = [&](std::int32_t i) { return i >= r0 && i < r1; };
     // A step's candidates are read by all after the step's barrier; the next step's
     // go to the other half, which no one reads until the next barrier.
@@ -720,15 +735,7 @@ class Eliminator {
                                              ps.width, used_.data(), search);
           if (search) slotsOf(k + 1)[t] = c;
         } else {
-          for (std::int32_t i = r0; i < r1; ++i) {
-            if (i == p) continue;
-            double* ri = row(i);
-            const double f = ri[k] / d;
-            ps.F(i, s) = f;
-            SubtractMultiple(ri + a, pr + a, f, k - a);
-            SubtractMultiple(ri + k + 1, pr + k + 1, f, b - k - 1);
-            ri[k] = -f;
-          }
+          EliminateNarrowStrip(ps, r0, r1, p, a, b, k);
           if (search) slotsOf(k + 1)[t] = Search(k + 1, r0, r1, t);
         }
         if (rows_ == PivotRows::Exchanged && k + 1 < b) slotsOf(k + 1)[t] = Search(k + 1, r0, r1, t);

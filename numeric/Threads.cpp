@@ -87,19 +87,15 @@ int ThreadsFor(double work, std::int64_t pieces, const TeamThreshold& threshold)
 }
 
 void RunTeamRaw(int threads, TeamLoad load, void (*body)(void*, int, int), void* context) {
-  if (threads <= 1 || omp_in_parallel()) {
-    ProgressScope quiet(nullptr);
-    body(context, 0, 1);
-    return;
-  }
+  const bool nested = omp_in_parallel() != 0;
   // On a machine that others share, a team of every core waits at each join for
   // threads the system has put aside, and its spinning members keep the others from
   // running: Adapt takes only the cores the other work leaves free. (The library's
   // own adjustment goes by the fifteen-minute average, this process's earlier teams
   // included, and kept the teams small long after a busy spell.) The setting belongs
   // to the calling thread; it is put back for whoever runs next.
-  if (load == TeamLoad::Adapt) threads = std::min(threads, FreeCores());
-  if (threads <= 1) {
+  if (!nested && threads > 1 && load == TeamLoad::Adapt) threads = std::min(threads, FreeCores());
+  if (threads <= 1 || nested) {
     ProgressScope quiet(nullptr);
     body(context, 0, 1);
     return;
