@@ -217,7 +217,7 @@ void CofactorOrders(benchmark::internal::Benchmark* b) {
 
 BENCHMARK(BM_Product_Plain)->Apply(PlainOrders);
 BENCHMARK(BM_Product_Fast)->Apply(FastOrders);
-BENCHMARK(BM_Product_Kernel)->Args({1000, 0})->Args({1000, 1})->Args({1000, 2})->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Product_Kernel)->Args({1000, 0})->Args({1000, 1})->Args({1000, 2})->Args({1000, 3})->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Product_OpenBLAS)->Apply(FastOrders);
 BENCHMARK(BM_Determinant_Plain)->Apply(PlainOrders);
 BENCHMARK(BM_Determinant_Fast)->Apply(FastOrders);

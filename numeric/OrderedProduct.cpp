@@ -59,6 +59,30 @@ __attribute__((target("avx2"))) void MicroAvx2(int kc, const double* ap, const d
   _mm256_storeu_pd(c[5], x5), _mm256_storeu_pd(c[5] + 4, y5);
 }
 
+// The same tile in eight-lane AVX-512 vectors: a row of the tile is one register.
+template <bool kSubtract>
+__attribute__((target("avx512f"))) void MicroAvx512(int kc, const double* ap, const double* bp,
+                                                    double* const* c) {
+  __m512d x0 = _mm512_loadu_pd(c[0]), x1 = _mm512_loadu_pd(c[1]), x2 = _mm512_loadu_pd(c[2]);
+  __m512d x3 = _mm512_loadu_pd(c[3]), x4 = _mm512_loadu_pd(c[4]), x5 = _mm512_loadu_pd(c[5]);
+  for (int l = 0; l < kc; ++l, ap += MR, bp += NR) {
+    const __m512d b0 = _mm512_loadu_pd(bp);
+#define MXB_ROW(r)                                                    \
+  {                                                                   \
+    const __m512d ar = _mm512_set1_pd(ap[r]);                         \
+    if constexpr (kSubtract) {                                        \
+      x##r = _mm512_sub_pd(x##r, _mm512_mul_pd(ar, b0));              \
+    } else {                                                          \
+      x##r = _mm512_add_pd(x##r, _mm512_mul_pd(ar, b0));              \
+    }                                                                 \
+  }
+    MXB_ROW(0) MXB_ROW(1) MXB_ROW(2) MXB_ROW(3) MXB_ROW(4) MXB_ROW(5)
+#undef MXB_ROW
+  }
+  _mm512_storeu_pd(c[0], x0), _mm512_storeu_pd(c[1], x1), _mm512_storeu_pd(c[2], x2);
+  _mm512_storeu_pd(c[3], x3), _mm512_storeu_pd(c[4], x4), _mm512_storeu_pd(c[5], x5);
+}
+
 // The same tile in two-lane vectors, three rows at a time: twelve sums and the four
 // vectors of b fill the sixteen registers, and a row's entry of a is loaded for two
 // lanes without a separate broadcast. On cores that split four-lane operations into
@@ -145,6 +169,15 @@ bool HasAvx2() {
   return has;
 }
 
+// Checked with the system's support for the 512-bit registers, as libgcc does.
+bool HasAvx512() {
+  static const bool has = [] {
+    __builtin_cpu_init();
+    return HasAvx2() && __builtin_cpu_supports("avx512f") != 0;
+  }();
+  return has;
+}
+
 // Cores whose vector units are two lanes wide and run a four-lane operation as two:
 // AMD's first Zen cores (and the last of the family before them with AVX2).
 bool SplitsWideVectors() {
@@ -158,6 +191,7 @@ std::atomic<int> gForced{kBest};
 template <bool kSubtract>
 Micro MicroOf(TileKernel kernel) {
   switch (kernel) {
+    case TileKernel::Widest: return &MicroAvx512<kSubtract>;
     case TileKernel::Wide: return &MicroAvx2<kSubtract>;
     case TileKernel::Halves: return &MicroHalves<kSubtract>;
     case TileKernel::Portable: break;
@@ -427,6 +461,7 @@ void OrderedProduct(UpdateShape shape, const double* a, std::ptrdiff_t lda, cons
 
 TileKernel BestTileKernel() {
   static const TileKernel best = !HasAvx2()            ? TileKernel::Portable
+                                 : HasAvx512()         ? TileKernel::Widest
                                  : SplitsWideVectors() ? TileKernel::Halves
                                                        : TileKernel::Wide;
   return best;
@@ -434,11 +469,14 @@ TileKernel BestTileKernel() {
 
 std::vector<TileKernel> AvailableTileKernels() {
   if (!HasAvx2()) return {TileKernel::Portable};
-  return {TileKernel::Wide, TileKernel::Halves, TileKernel::Portable};
+  std::vector<TileKernel> kernels{TileKernel::Wide, TileKernel::Halves, TileKernel::Portable};
+  if (HasAvx512()) kernels.insert(kernels.begin(), TileKernel::Widest);
+  return kernels;
 }
 
 const char* TileKernelName(TileKernel kernel) {
   switch (kernel) {
+    case TileKernel::Widest: return "avx512";
     case TileKernel::Wide: return "avx2";
     case TileKernel::Halves: return "avx2-halves";
     case TileKernel::Portable: break;

@@ -53,6 +53,7 @@ void OrderedProduct(UpdateShape shape, const double* a, std::ptrdiff_t lda, cons
 
 // The register kernels. All give the same bits; which is fastest depends on the core.
 enum class TileKernel {
+  Widest,    // eight-lane AVX-512 vectors, a row of the tile in one register
   Wide,      // four-lane AVX2 vectors, the 6 by 8 tile at once
   Halves,    // two-lane vectors in AVX encoding, the tile in two passes of 3 rows by 8,
              // for cores that split every four-lane operation into two halves anyway
@@ -63,7 +64,7 @@ enum class TileKernel {
 TileKernel BestTileKernel();
 // The kernels this processor can run.
 std::vector<TileKernel> AvailableTileKernels();
-// Which register kernel runs: "avx2", "avx2-halves" or "sse2".
+// Which register kernel runs: "avx512", "avx2", "avx2-halves" or "sse2".
 const char* OrderedKernelName();
 const char* TileKernelName(TileKernel kernel);
 // For the tests and benchmarks: run this kernel (one of the available ones), or with
