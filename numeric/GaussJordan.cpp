@@ -37,7 +37,10 @@ constexpr std::int32_t kPanelRowsPerThread = 125;
 constexpr std::int32_t kPanelTeamOrder = 640;
 // A panel's team meets at every step, so one thread that waits for a core holds up
 // all: on a busy machine 15 threads took several times as long as 4 or 8, which did
-// about as well as each other (docs/PERFORMANCE.md).
+// about as well as each other (docs/PERFORMANCE.md). And the panel's threads are
+// at most half the team: the others meanwhile give the last panel's steps to the
+// columns outside both panels, and with the whole team on the panel nothing overlaps
+// (on 8 cores, 4 panel threads took 14 ms against 21 for 8).
 constexpr int kPanelThreads = 8;
 // The panel's team also gives the last panel's steps to the other columns, where it
 // has no start to pay for: there a member pays for itself with fewer multiply-adds
@@ -592,7 +595,7 @@ class Eliminator {
     RunTeam(
         teamSize,
         [&](int t, int count) {
-          const int panelCount = std::min(count, threads);
+          const int panelCount = std::min(threads, std::max(1, (count + 1) / 2));
           barrier.Join(panelCount);
           try {
             if (t < panelCount) {
