@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "numeric/EntryStorage.h"
+
 namespace mxb {
 
 // A dense matrix of 64-bit floats, stored contiguously row by row, with 1-based
@@ -43,7 +45,7 @@ class Matrix {
 
   std::int32_t rows_ = 0;
   std::int32_t cols_ = 0;
-  std::vector<double> data_;
+  std::vector<double, EntryAllocator<double>> data_;
 };
 
 }  // namespace mxb

@@ -4,7 +4,9 @@
 
 #include "numeric/FloatingPointFaults.h"
 
+#include <algorithm>
 #include <cfenv>
+#include <vector>
 
 namespace mxb {
 namespace {
@@ -22,6 +24,54 @@ TEST(Matrix, StartsAtZeroWithOneBasedAccess) {
   Matrix copy = m;
   copy(1, 1) = 5;
   EXPECT_EQ(m(1, 1), 1) << "copies never share storage";
+}
+
+// Large matrices live in blocks that are kept for the next result of their size.
+class LargeMatrixStorage : public ::testing::Test {
+ protected:
+  void SetUp() override { ReleaseKeptEntries(); }
+  void TearDown() override { ReleaseKeptEntries(); }
+
+  static Matrix Filled(std::int32_t rows, std::int32_t cols, double v) {
+    Matrix m(rows, cols);
+    std::fill(m.data(), m.data() + static_cast<std::ptrdiff_t>(rows) * cols, v);
+    return m;
+  }
+};
+
+TEST_F(LargeMatrixStorage, AReusedBlockStartsAtZeroAndCopiesAreWhole) {
+  const double* first = nullptr;
+  {
+    const Matrix m = Filled(1000, 1000, 7.0);
+    first = m.data();
+    const Matrix copy = m;
+    EXPECT_NE(copy.data(), m.data());
+    EXPECT_EQ(copy, m);
+  }
+  const KeptEntries kept = KeptEntryBlocks();
+  const Matrix again(999, 1001);
+  if (kept.blocks > 0) {
+    EXPECT_EQ(again.data(), first) << "a block of the same size is taken again";
+    EXPECT_EQ(KeptEntryBlocks().blocks, kept.blocks - 1);
+  }
+  for (std::int64_t e = 0; e < 999 * 1001; ++e) ASSERT_EQ(again.data()[e], 0.0) << "entry " << e;
+}
+
+TEST_F(LargeMatrixStorage, WhatIsKeptStaysBounded) {
+  {
+    std::vector<Matrix> many;
+    for (int i = 0; i < 12; ++i) many.push_back(Filled(1000, 1000, i));
+    many.push_back(Filled(2048, 2100, 1.0));  // larger than any block kept
+  }
+  const KeptEntries kept = KeptEntryBlocks();
+  EXPECT_LE(kept.bytes, kMostKeptEntryBytes);
+  EXPECT_LE(kept.blocks * kLargestKeptEntryBlock, kMostKeptEntryBytes * 4);
+  // Blocks of other sizes are mapped anew, and small matrices use the heap.
+  const Matrix other = Filled(1500, 1500, 2.0);
+  const Matrix small = Filled(10, 10, 3.0);
+  EXPECT_EQ(other(1500, 1500), 2.0);
+  EXPECT_EQ(small(10, 10), 3.0);
+  EXPECT_LE(KeptEntryBlocks().bytes, kept.bytes);
 }
 
 TEST(Matrix, SizesOutsideTheLimitAreRefused) {

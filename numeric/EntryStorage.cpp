@@ -1,0 +1,166 @@
+#include "numeric/EntryStorage.h"
+
+#include <array>
+#include <cstdint>
+#include <mutex>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
+#if defined(__SANITIZE_ADDRESS__)
+#define MXB_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define MXB_ADDRESS_SANITIZER 1
+#endif
+#endif
+
+// Under AddressSanitizer every block comes from the heap, where the sanitizer
+// watches its bounds and its lifetime.
+#if defined(__linux__) && defined(MADV_HUGEPAGE) && !defined(MXB_ADDRESS_SANITIZER)
+#define MXB_LARGE_BLOCKS 1
+#endif
+
+namespace mxb {
+
+#if defined(MXB_LARGE_BLOCKS)
+
+namespace {
+
+// A huge page, and the size from which a block starts on one.
+constexpr std::size_t kHugePage = std::size_t{2} << 20;
+// Larger blocks than the kept ones go back at once: their faults are few on huge
+// pages, and their arithmetic takes seconds.
+constexpr std::size_t kKeptBytes = kMostKeptEntryBytes;
+constexpr std::size_t kKeptBlock = kLargestKeptEntryBlock;
+constexpr std::size_t kKeptSlots = kKeptBytes / kHugePage;
+
+std::size_t Mapped(std::size_t bytes) { return (bytes + kHugePage - 1) / kHugePage * kHugePage; }
+
+// A block of `size` bytes (a whole number of huge pages) that starts on a huge page,
+// so that every page of it can be one. It comes from the ordinary operator new, with
+// a huge page to spare, and the start of what operator new gave sits just before it.
+void* TakeAligned(std::size_t size) {
+  void* raw = ::operator new(size + kHugePage);
+  const auto at = reinterpret_cast<std::uintptr_t>(raw);
+  const std::uintptr_t start = (at + sizeof(void*) + kHugePage - 1) / kHugePage * kHugePage;
+  void* p = reinterpret_cast<void*>(start);
+  static_cast<void**>(p)[-1] = raw;
+  // Only advice: without huge pages the block works the same.
+  madvise(p, size, MADV_HUGEPAGE);
+  return p;
+}
+
+void GiveAligned(void* p) noexcept { ::operator delete(static_cast<void**>(p)[-1]); }
+
+struct Block {
+  void* p = nullptr;
+  std::size_t size = 0;
+};
+
+// The freed blocks kept, oldest first.
+class Kept {
+ public:
+  // The block of that size freed last: its pages are the likeliest still cached.
+  void* Take(std::size_t size) {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    for (std::size_t i = count_; i-- > 0;) {
+      if (blocks_[i].size != size) continue;
+      void* p = blocks_[i].p;
+      Remove(i);
+      return p;
+    }
+    return nullptr;
+  }
+
+  void Give(void* p, std::size_t size) noexcept {
+    if (size > kKeptBlock) {
+      GiveAligned(p);
+      return;
+    }
+    std::array<Block, kKeptSlots> out{};
+    std::size_t outCount = 0;
+    {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      while (count_ > 0 && (bytes_ + size > kKeptBytes || count_ == kKeptSlots)) {
+        out[outCount++] = blocks_[0];
+        Remove(0);
+      }
+      blocks_[count_++] = Block{p, size};
+      bytes_ += size;
+    }
+    for (std::size_t i = 0; i < outCount; ++i) GiveAligned(out[i].p);
+  }
+
+  KeptEntries Held() {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    return KeptEntries{count_, bytes_};
+  }
+
+  void Release() noexcept {
+    std::array<Block, kKeptSlots> out{};
+    std::size_t outCount = 0;
+    {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      for (std::size_t i = 0; i < count_; ++i) out[outCount++] = blocks_[i];
+      count_ = 0;
+      bytes_ = 0;
+    }
+    for (std::size_t i = 0; i < outCount; ++i) GiveAligned(out[i].p);
+  }
+
+ private:
+  void Remove(std::size_t i) {
+    bytes_ -= blocks_[i].size;
+    for (std::size_t j = i + 1; j < count_; ++j) blocks_[j - 1] = blocks_[j];
+    --count_;
+  }
+
+  std::mutex mutex_;
+  std::array<Block, kKeptSlots> blocks_{};
+  std::size_t count_ = 0;
+  std::size_t bytes_ = 0;
+};
+
+// Never destroyed: matrices in static storage may be freed after it would be.
+Kept& TheKept() {
+  static Kept* kept = new Kept;
+  return *kept;
+}
+
+}  // namespace
+
+void* AllocateEntries(std::size_t bytes) {
+  if (bytes < kHugePage) return ::operator new(bytes);
+  const std::size_t size = Mapped(bytes);
+  if (void* p = TheKept().Take(size)) return p;
+  return TakeAligned(size);
+}
+
+void FreeEntries(void* p, std::size_t bytes) noexcept {
+  if (p == nullptr) return;
+  if (bytes < kHugePage) {
+    ::operator delete(p);
+    return;
+  }
+  TheKept().Give(p, Mapped(bytes));
+}
+
+KeptEntries KeptEntryBlocks() { return TheKept().Held(); }
+
+void ReleaseKeptEntries() noexcept { TheKept().Release(); }
+
+#else
+
+void* AllocateEntries(std::size_t bytes) { return ::operator new(bytes); }
+
+void FreeEntries(void* p, std::size_t) noexcept { ::operator delete(p); }
+
+KeptEntries KeptEntryBlocks() { return {}; }
+
+void ReleaseKeptEntries() noexcept {}
+
+#endif
+
+}  // namespace mxb
