@@ -7,10 +7,11 @@
 #include <vector>
 
 #include "numeric/Determinant.h"
+#include "numeric/EntryStorage.h"
 #include "numeric/GaussJordan.h"
+#include "numeric/Progress.h"
 #include "numeric/Reorder.h"
 #include "numeric/Threads.h"
-#include "numeric/Progress.h"
 
 namespace mxb {
 
@@ -69,7 +70,7 @@ Matrix AdjointByCofactors(const Matrix& a) {
     return adj;
   }
   const auto rowsPerTeam = static_cast<std::int32_t>(std::clamp(5e7 / perRow, 1.0, static_cast<double>(n)));
-  std::vector<double> d(static_cast<std::size_t>(rowsPerTeam) * static_cast<std::size_t>(n), 0.0);
+  EntryVector d(static_cast<std::size_t>(rowsPerTeam) * static_cast<std::size_t>(n), 0.0);
   for (std::int32_t I0 = 1; I0 <= n; I0 += rowsPerTeam) {
     const std::int32_t rows = std::min(rowsPerTeam, n - I0 + 1);
     const std::int32_t count = rows * n;

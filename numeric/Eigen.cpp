@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "numeric/EigenKernels.h"
+#include "numeric/EntryStorage.h"
 #include "numeric/OrderedProduct.h"
 #include "numeric/Progress.h"
 #include "numeric/Random.h"
@@ -67,8 +68,8 @@ inline void SubtractScaled4(double* y, const double* const x[4], const double s[
 struct ReductionScratch {
   explicit ReductionScratch(std::int32_t n)
       : p(static_cast<std::size_t>(n) * n), s(static_cast<std::size_t>(n) * n) {}
-  std::vector<double> p;  // the trailing block of the reflection matrix, m by m
-  std::vector<double> s;  // the rows the right product reads, n by m
+  EntryVector p;  // the trailing block of the reflection matrix, m by m
+  EntryVector s;  // the rows the right product reads, n by m
 };
 
 // One Householder step on column k of w (which needs work). The reflection matrix P
@@ -395,7 +396,7 @@ class Cycles {
   }
 
   Matrix w_;
-  std::vector<double> columns_;  // Q by columns
+  EntryVector columns_;  // Q by columns
   List<double> s1_;
   Matrix s2_;                         // s2(j, i) for j < i
   std::vector<std::int32_t> takers_;  // the columns one column subtracts, in order

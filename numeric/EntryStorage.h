@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <new>
+#include <vector>
 
 namespace mxb {
 
@@ -44,5 +45,8 @@ struct EntryAllocator {
     return true;
   }
 };
+
+// A work array of doubles stored as matrices are.
+using EntryVector = std::vector<double, EntryAllocator<double>>;
 
 }  // namespace mxb

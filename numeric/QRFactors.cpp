@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <vector>
 
+#include "numeric/EntryStorage.h"
 #include "numeric/OrderedProduct.h"
 #include "numeric/Progress.h"
 #include "numeric/RowOperations.h"
@@ -152,7 +153,7 @@ class GramSchmidt {
   std::int32_t m_;
   std::int32_t n_;
   Matrix v_;
-  std::vector<double> at_;
+  EntryVector at_;
   std::vector<double> squares_;
   std::vector<double> dots_;
   std::vector<double> coefficients_;

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "numeric/EntryStorage.h"
 #include "numeric/OrderedProduct.h"
 #include "numeric/Progress.h"
 #include "numeric/Threads.h"
@@ -116,7 +117,7 @@ Matrix NormalEquations(const Matrix& s) {
   // system. The product also forms the upper triangle, whose every product and sum
   // is that of its mirror entry (the operands only trade places), so it raises no
   // fault the lower one does not; the lower triangle is then copied over it.
-  std::vector<double> st(static_cast<std::size_t>(n) * static_cast<std::size_t>(m));
+  EntryVector st(static_cast<std::size_t>(n) * static_cast<std::size_t>(m));
   for (std::int32_t k = 0; k < m; ++k)
     for (std::int32_t i = 0; i < n; ++i)
       st[static_cast<std::size_t>(i) * m + k] = s.data()[static_cast<std::ptrdiff_t>(k) * c + i];
