@@ -28,27 +28,36 @@ namespace mxb {
 
 namespace {
 
-// A huge page, and the size from which a block starts on one.
+// From this size a freed block is kept for reuse; from a huge page on it also starts
+// on one and asks for huge pages.
+constexpr std::size_t kKeptFrom = std::size_t{256} << 10;
 constexpr std::size_t kHugePage = std::size_t{2} << 20;
+constexpr std::size_t kCacheLine = 64;
 // Larger blocks than the kept ones go back at once: their faults are few on huge
 // pages, and their arithmetic takes seconds.
 constexpr std::size_t kKeptBytes = kMostKeptEntryBytes;
 constexpr std::size_t kKeptBlock = kLargestKeptEntryBlock;
-constexpr std::size_t kKeptSlots = kKeptBytes / kHugePage;
+constexpr std::size_t kKeptSlots = 32;
 
-std::size_t Mapped(std::size_t bytes) { return (bytes + kHugePage - 1) / kHugePage * kHugePage; }
+// The size a block is taken and kept at: whole huge pages, or whole small ones.
+std::size_t Rounded(std::size_t bytes) {
+  const std::size_t unit = bytes >= kHugePage ? kHugePage : std::size_t{4096};
+  return (bytes + unit - 1) / unit * unit;
+}
 
-// A block of `size` bytes (a whole number of huge pages) that starts on a huge page,
-// so that every page of it can be one. It comes from the ordinary operator new, with
-// a huge page to spare, and the start of what operator new gave sits just before it.
+// A block of `size` bytes (from Rounded) that starts on a huge page when it holds
+// one, so that every page of it can be one, and on a cache line otherwise. It comes
+// from the ordinary operator new with the alignment to spare, and the start of what
+// operator new gave sits just before it.
 void* TakeAligned(std::size_t size) {
-  void* raw = ::operator new(size + kHugePage);
+  const std::size_t align = size >= kHugePage ? kHugePage : kCacheLine;
+  void* raw = ::operator new(size + align);
   const auto at = reinterpret_cast<std::uintptr_t>(raw);
-  const std::uintptr_t start = (at + sizeof(void*) + kHugePage - 1) / kHugePage * kHugePage;
+  const std::uintptr_t start = (at + sizeof(void*) + align - 1) / align * align;
   void* p = reinterpret_cast<void*>(start);
   static_cast<void**>(p)[-1] = raw;
   // Only advice: without huge pages the block works the same.
-  madvise(p, size, MADV_HUGEPAGE);
+  if (align == kHugePage) madvise(p, size, MADV_HUGEPAGE);
   return p;
 }
 
@@ -132,19 +141,19 @@ Kept& TheKept() {
 }  // namespace
 
 void* AllocateEntries(std::size_t bytes) {
-  if (bytes < kHugePage) return ::operator new(bytes);
-  const std::size_t size = Mapped(bytes);
+  if (bytes < kKeptFrom) return ::operator new(bytes);
+  const std::size_t size = Rounded(bytes);
   if (void* p = TheKept().Take(size)) return p;
   return TakeAligned(size);
 }
 
 void FreeEntries(void* p, std::size_t bytes) noexcept {
   if (p == nullptr) return;
-  if (bytes < kHugePage) {
+  if (bytes < kKeptFrom) {
     ::operator delete(p);
     return;
   }
-  TheKept().Give(p, Mapped(bytes));
+  TheKept().Give(p, Rounded(bytes));
 }
 
 KeptEntries KeptEntryBlocks() { return TheKept().Held(); }

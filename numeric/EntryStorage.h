@@ -9,9 +9,10 @@ namespace mxb {
 // Where the entries of matrices live. A matrix of order 1000 holds 8 MB, and every
 // task result is a new one: taken from the system a small page at a time, that is
 // 2048 page faults, which on some virtual machines cost more than the product that
-// fills it (19 ms against 5). So large blocks start on a huge page and ask for huge
-// pages, which the system gives where it can, and a few freed ones are kept for the
-// next result of their size. Smaller blocks come straight from operator new.
+// fills it (19 ms against 5). So a few freed blocks from 256 KB on are kept for the
+// next matrix of their size, and blocks from 2 MB on start on a huge page and ask
+// for huge pages, which the system gives where it can. Smaller blocks come straight
+// from operator new.
 void* AllocateEntries(std::size_t bytes);
 void FreeEntries(void* p, std::size_t bytes) noexcept;
 

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cfenv>
+#include <string>
 #include <vector>
 
 namespace mxb {
@@ -40,21 +41,34 @@ class LargeMatrixStorage : public ::testing::Test {
 };
 
 TEST_F(LargeMatrixStorage, AReusedBlockStartsAtZeroAndCopiesAreWhole) {
-  const double* first = nullptr;
-  {
-    const Matrix m = Filled(1000, 1000, 7.0);
-    first = m.data();
-    const Matrix copy = m;
-    EXPECT_NE(copy.data(), m.data());
-    EXPECT_EQ(copy, m);
+  struct Case {
+    std::int32_t rows, cols;      // the first matrix
+    std::int32_t rows2, cols2;    // the next one, of the same rounded size
+  };
+  // On huge pages (8 MB), on small pages (720 KB), and below the size kept (80 KB).
+  for (const Case c : {Case{1000, 1000, 999, 1001}, Case{300, 300, 299, 301}, Case{100, 100, 100, 100}}) {
+    SCOPED_TRACE(std::to_string(c.rows) + " by " + std::to_string(c.cols));
+    ReleaseKeptEntries();
+    const double* first = nullptr;
+    {
+      const Matrix m = Filled(c.rows, c.cols, 7.0);
+      first = m.data();
+      const Matrix copy = m;
+      EXPECT_NE(copy.data(), m.data());
+      EXPECT_EQ(copy, m);
+    }
+    const KeptEntries kept = KeptEntryBlocks();
+    if (c.rows == 100) {
+      EXPECT_EQ(kept.blocks, 0u) << "small blocks go back to the heap";
+    }
+    const Matrix again(c.rows2, c.cols2);
+    if (kept.blocks > 0) {
+      EXPECT_EQ(again.data(), first) << "the block freed last is taken again";
+      EXPECT_EQ(KeptEntryBlocks().blocks, kept.blocks - 1);
+    }
+    const std::int64_t entries = static_cast<std::int64_t>(c.rows2) * c.cols2;
+    for (std::int64_t e = 0; e < entries; ++e) ASSERT_EQ(again.data()[e], 0.0) << "entry " << e;
   }
-  const KeptEntries kept = KeptEntryBlocks();
-  const Matrix again(999, 1001);
-  if (kept.blocks > 0) {
-    EXPECT_EQ(again.data(), first) << "a block of the same size is taken again";
-    EXPECT_EQ(KeptEntryBlocks().blocks, kept.blocks - 1);
-  }
-  for (std::int64_t e = 0; e < 999 * 1001; ++e) ASSERT_EQ(again.data()[e], 0.0) << "entry " << e;
 }
 
 TEST_F(LargeMatrixStorage, WhatIsKeptStaysBounded) {
