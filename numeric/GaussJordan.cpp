@@ -561,6 +561,15 @@ class Eliminator {
   // are done, gives this panel's steps to the columns outside it. Progress is
   // reported once the team is done.
   std::int32_t PanelOnTeam(PanelSteps& ps, PanelSteps* last, std::int32_t k0, std::int32_t k1) {
+    // When the machine's load leaves no core but this one, the panel goes as on one
+    // thread: the last panel's steps reach all the other columns at once, then this
+    // panel's steps its own. Cut up for a team that is not there, the same work took
+    // a fifth to a half longer. Either way this panel's steps are left for the other
+    // columns.
+    if (FreeCores() <= 1) {
+      if (last != nullptr) Rest(*last, last->start, k0, Ranges{{{0, last->start}, {k0, n_}}});
+      return Panel(ps, k0, k1);
+    }
     const int threads = PanelThreads();
     const auto slotsPerStep = static_cast<std::size_t>(threads);
     std::vector<Candidate> slots(2 * slotsPerStep);

@@ -18,6 +18,7 @@ namespace mxb {
 namespace {
 
 std::atomic<int> gLimit{0};
+std::atomic<int> gAssumedFree{0};
 
 // The system's load average decays by e in this many seconds.
 constexpr double kLoadMinute = 60.0;
@@ -45,7 +46,11 @@ void OwnLoad::Ran(int threads, double from, double to) {
   at_ = to;
 }
 
+void AssumeFreeCores(int cores) { gAssumedFree.store(std::max(0, cores), std::memory_order_relaxed); }
+
 int FreeCores() {
+  const int assumed = gAssumedFree.load(std::memory_order_relaxed);
+  if (assumed > 0) return assumed;
   const int cores = std::max(1, omp_get_num_procs());
   double average[1] = {0.0};
   if (getloadavg(average, 1) != 1) return cores;

@@ -62,6 +62,9 @@ class OwnLoad {
 // The cores free for a team: every core less the other work's share of the
 // one-minute load average and the calling thread; at least one.
 int FreeCores();
+// For the tests: FreeCores gives `cores` from now on, as on a machine that others
+// keep that busy; 0 measures them again.
+void AssumeFreeCores(int cores);
 
 template <class F>
 void RunTeam(int threads, F&& body, TeamLoad load = TeamLoad::Leave) {

@@ -359,16 +359,23 @@ TEST(SameBitsGaussJordan, PanelsSharedOverATeam) {
     c.change(a);
     const Outcome inverse = Measure([&](Outcome& o) { PutInverse(o, reference::Inverse(a)); });
     const Outcome adjoint = Measure([&](Outcome& o) { PutAdjoint(o, reference::AdjointByInverse(a)); });
-    for (int threads : kThreads) {
-      SetThreadLimit(threads);
-      const Outcome gotInverse = Measure([&](Outcome& o) { PutInverse(o, Inverse(a)); });
-      const Outcome gotAdjoint = Measure([&](Outcome& o) { PutAdjoint(o, AdjointByInverse(a)); });
-      EXPECT_TRUE(Identical(gotInverse, inverse))
-          << c.name << ", inverse, threads " << threads << ": " << FirstDifference(gotInverse, inverse);
-      EXPECT_TRUE(!c.adjoint || Identical(gotAdjoint, adjoint))
-          << c.name << ", adjoint, threads " << threads << ": " << FirstDifference(gotAdjoint, adjoint);
+    // The cores as measured, and a machine so busy that no core is left for a team:
+    // the panels then go as on one thread, with the look-ahead's two records.
+    for (int free : {0, 1}) {
+      AssumeFreeCores(free);
+      for (int threads : kThreads) {
+        SetThreadLimit(threads);
+        const Outcome gotInverse = Measure([&](Outcome& o) { PutInverse(o, Inverse(a)); });
+        const Outcome gotAdjoint = Measure([&](Outcome& o) { PutAdjoint(o, AdjointByInverse(a)); });
+        const std::string where = std::string(c.name) + ", threads " + std::to_string(threads) +
+                                  (free == 1 ? ", one free core" : "");
+        EXPECT_TRUE(Identical(gotInverse, inverse)) << where << ", inverse: " << FirstDifference(gotInverse, inverse);
+        EXPECT_TRUE(!c.adjoint || Identical(gotAdjoint, adjoint))
+            << where << ", adjoint: " << FirstDifference(gotAdjoint, adjoint);
+      }
     }
   }
+  AssumeFreeCores(0);
   SetThreadLimit(0);
 }
 
