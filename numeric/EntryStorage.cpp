@@ -142,6 +142,8 @@ Kept& TheKept() {
 
 void* AllocateEntries(std::size_t bytes) {
   if (bytes < kKeptFrom) return ::operator new(bytes);
+  // No size that rounding and the alignment to spare could wrap around.
+  if (bytes > static_cast<std::size_t>(-1) / 2) throw std::bad_alloc();
   const std::size_t size = Rounded(bytes);
   if (void* p = TheKept().Take(size)) return p;
   return TakeAligned(size);
