@@ -33,10 +33,6 @@ namespace {
 constexpr std::size_t kKeptFrom = std::size_t{256} << 10;
 constexpr std::size_t kHugePage = std::size_t{2} << 20;
 constexpr std::size_t kCacheLine = 64;
-// Larger blocks than the kept ones go back at once: their faults are few on huge
-// pages, and their arithmetic takes seconds.
-constexpr std::size_t kKeptBytes = kMostKeptEntryBytes;
-constexpr std::size_t kKeptBlock = kLargestKeptEntryBlock;
 constexpr std::size_t kKeptSlots = 32;
 
 // The size a block is taken and kept at: whole huge pages, or whole small ones.
@@ -83,23 +79,20 @@ class Kept {
     return nullptr;
   }
 
+  // Blocks larger than the kept ones go back at once: their faults are few on huge
+  // pages, and their arithmetic takes seconds.
   void Give(void* p, std::size_t size) noexcept {
-    if (size > kKeptBlock) {
+    if (size > kLargestKeptEntryBlock) {
       GiveAligned(p);
       return;
     }
-    std::array<Block, kKeptSlots> out{};
-    std::size_t outCount = 0;
+    Evicted out;
     {
       const std::lock_guard<std::mutex> lock(mutex_);
-      while (count_ > 0 && (bytes_ + size > kKeptBytes || count_ == kKeptSlots)) {
-        out[outCount++] = blocks_[0];
-        Remove(0);
-      }
+      while (count_ > 0 && (bytes_ + size > kMostKeptEntryBytes || count_ == kKeptSlots)) out.Add(Oldest());
       blocks_[count_++] = Block{p, size};
       bytes_ += size;
     }
-    for (std::size_t i = 0; i < outCount; ++i) GiveAligned(out[i].p);
   }
 
   KeptEntries Held() {
@@ -108,18 +101,35 @@ class Kept {
   }
 
   void Release() noexcept {
-    std::array<Block, kKeptSlots> out{};
-    std::size_t outCount = 0;
-    {
-      const std::lock_guard<std::mutex> lock(mutex_);
-      for (std::size_t i = 0; i < count_; ++i) out[outCount++] = blocks_[i];
-      count_ = 0;
-      bytes_ = 0;
-    }
-    for (std::size_t i = 0; i < outCount; ++i) GiveAligned(out[i].p);
+    Evicted out;
+    const std::lock_guard<std::mutex> lock(mutex_);
+    while (count_ > 0) out.Add(Oldest());
   }
 
  private:
+  // Blocks taken out of the list, given back to the system once the lock is let go
+  // (it is declared before the lock, so it ends after it).
+  class Evicted {
+   public:
+    Evicted() = default;
+    Evicted(const Evicted&) = delete;
+    Evicted& operator=(const Evicted&) = delete;
+    ~Evicted() {
+      for (std::size_t i = 0; i < count_; ++i) GiveAligned(blocks_[i].p);
+    }
+    void Add(Block b) { blocks_[count_++] = b; }
+
+   private:
+    std::array<Block, kKeptSlots> blocks_{};
+    std::size_t count_ = 0;
+  };
+
+  Block Oldest() {
+    const Block b = blocks_[0];
+    Remove(0);
+    return b;
+  }
+
   void Remove(std::size_t i) {
     bytes_ -= blocks_[i].size;
     for (std::size_t j = i + 1; j < count_; ++j) blocks_[j - 1] = blocks_[j];

@@ -45,7 +45,7 @@ class Matrix {
 
   std::int32_t rows_ = 0;
   std::int32_t cols_ = 0;
-  std::vector<double, EntryAllocator<double>> data_;
+  EntryVector data_;
 };
 
 }  // namespace mxb
