@@ -9,7 +9,7 @@
 #include "core/Association.h"
 #include "core/Core.h"
 #include "core/DecimalPoint.h"
-#include "core/Populate.h"
+#include "core/grids/Populate.h"
 #include "io/ProjectFile.h"
 #include "ui/QtDesktop.h"
 #include "ui/Screen.h"

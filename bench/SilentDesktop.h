@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/Desktop.h"
+#include "core/desktop/Desktop.h"
 
 namespace mxb::bench {
 

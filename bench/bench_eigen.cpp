@@ -11,9 +11,9 @@
 #include <random>
 #include <vector>
 
-#include "bench/SilentDesktop.h"
+#include "SilentDesktop.h"
 #include "core/Core.h"
-#include "core/Populate.h"
+#include "core/grids/Populate.h"
 #include "core/ResultsLog.h"
 #include "core/tasks/Eigen.h"
 #include "numeric/Eigen.h"

@@ -19,7 +19,7 @@
 #include "numeric/QRFactors.h"
 #include "numeric/Systems.h"
 #include "numeric/Threads.h"
-#include "tests/support/reference/ReferenceLoops.h"
+#include "reference/ReferenceLoops.h"
 
 extern "C" {
 void dgemm_(const char* ta, const char* tb, const int* m, const int* n, const int* k,

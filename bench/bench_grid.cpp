@@ -4,10 +4,10 @@
 
 #include <random>
 
-#include "bench/SilentDesktop.h"
+#include "SilentDesktop.h"
 #include "core/Core.h"
-#include "core/GridWindow.h"
-#include "core/Populate.h"
+#include "core/grids/GridWindow.h"
+#include "core/grids/Populate.h"
 
 namespace {
 

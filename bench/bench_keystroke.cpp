@@ -11,9 +11,9 @@
 #include <memory>
 
 #include "core/Core.h"
-#include "core/GridWindow.h"
+#include "core/grids/GridWindow.h"
 #include "core/Lifecycle.h"
-#include "core/Populate.h"
+#include "core/grids/Populate.h"
 #include "ui/GridWindowForm.h"
 #include "ui/QtDesktop.h"
 #include "ui/Screen.h"

@@ -1,6 +1,6 @@
 #include "core/Core.h"
 
-#include "core/MainWindowControls.h"
+#include "core/mainwindow/MainWindowControls.h"
 
 namespace mxb {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/Desktop.h"
-#include "core/GridWindow.h"
+#include "core/desktop/Desktop.h"
+#include "core/grids/GridWindow.h"
 #include "core/ResultsLog.h"
 #include "core/View.h"
 #include "core/Workbench.h"

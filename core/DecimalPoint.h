@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "core/Desktop.h"
+#include "core/desktop/Desktop.h"
 
 namespace mxb {
 

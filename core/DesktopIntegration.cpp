@@ -1,7 +1,7 @@
 #include "core/DesktopIntegration.h"
 
 #include "core/Association.h"
-#include "core/Desktop.h"
+#include "core/desktop/Desktop.h"
 
 namespace mxb {
 

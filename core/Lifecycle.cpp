@@ -6,9 +6,9 @@
 #include <string>
 #include <utility>
 
-#include "core/GridRebuild.h"
+#include "core/grids/GridRebuild.h"
 #include "core/NumberText.h"
-#include "core/Populate.h"
+#include "core/grids/Populate.h"
 #include "core/Publish.h"
 #include "core/TaskRun.h"
 #include "core/systems/SystemPanel.h"

@@ -5,10 +5,10 @@
 #include <utility>
 #include <vector>
 
-#include "core/GridRebuild.h"
+#include "core/grids/GridRebuild.h"
 #include "core/Lifecycle.h"
 #include "core/NumberText.h"
-#include "core/Populate.h"
+#include "core/grids/Populate.h"
 
 namespace mxb {
 

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/GridWindow.h"
+#include "core/grids/GridWindow.h"
 #include "core/View.h"
 
 namespace mxb {

@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "core/Lifecycle.h"
-#include "core/MainWindowEvents.h"
+#include "core/mainwindow/MainWindowEvents.h"
 #include "core/NumberText.h"
 #include "core/Publish.h"
 #include "core/TaskRun.h"

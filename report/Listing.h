@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/Printer.h"
+#include "core/desktop/Printer.h"
 
 namespace mxb {
 

@@ -4,7 +4,7 @@
 #include <QColor>
 #include <cstdint>
 
-#include "core/GridWindow.h"
+#include "core/grids/GridWindow.h"
 
 namespace mxb {
 

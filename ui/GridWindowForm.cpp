@@ -19,7 +19,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "core/GridClipboard.h"
+#include "core/grids/GridClipboard.h"
 #include "ui/WindowPlacement.h"
 
 namespace mxb {

@@ -24,7 +24,7 @@
 #include "core/DesktopIntegration.h"
 #include "core/Dispatch.h"
 #include "core/Lifecycle.h"
-#include "core/MainWindowEvents.h"
+#include "core/mainwindow/MainWindowEvents.h"
 #include "core/ResultsLog.h"
 #include "core/systems/SystemPanel.h"
 #include "core/tasks/CreatedMatrix.h"

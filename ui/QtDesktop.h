@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "core/Desktop.h"
+#include "core/desktop/Desktop.h"
 #include "ui/QtPrinter.h"
 
 namespace mxb {

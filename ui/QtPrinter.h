@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "core/Printer.h"
+#include "core/desktop/Printer.h"
 
 class QPagedPaintDevice;
 

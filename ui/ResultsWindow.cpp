@@ -14,7 +14,7 @@
 #include <algorithm>
 #include <climits>
 
-#include "core/GridClipboard.h"
+#include "core/grids/GridClipboard.h"
 #include "core/ResultsLog.h"
 
 namespace mxb {

@@ -7,9 +7,9 @@
 #include <string_view>
 #include <utility>
 
-#include "core/MainWindowEvents.h"
+#include "core/mainwindow/MainWindowEvents.h"
 #include "core/NumberText.h"
-#include "core/Populate.h"
+#include "core/grids/Populate.h"
 #include "core/TaskRun.h"
 #include "core/systems/Solvers.h"
 

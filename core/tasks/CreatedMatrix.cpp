@@ -7,7 +7,7 @@
 #include <string>
 #include <utility>
 
-#include "core/MainWindowEvents.h"
+#include "core/mainwindow/MainWindowEvents.h"
 #include "core/NumberText.h"
 #include "core/Publish.h"
 #include "core/TaskRun.h"

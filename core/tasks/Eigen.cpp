@@ -8,9 +8,9 @@
 #include <utility>
 #include <vector>
 
-#include "core/GridRebuild.h"
+#include "core/grids/GridRebuild.h"
 #include "core/NumberText.h"
-#include "core/Populate.h"
+#include "core/grids/Populate.h"
 #include "core/ResultsLog.h"
 #include "core/TaskRun.h"
 #include "numeric/FloatingPointFaults.h"

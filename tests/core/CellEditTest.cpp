@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "core/GridWindow.h"
-#include "core/Populate.h"
+#include "core/grids/GridWindow.h"
+#include "core/grids/Populate.h"
 #include "support/FakeDesktop.h"
 #include "support/Eigen.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "core/Dispatch.h"
-#include "core/MainWindowEvents.h"
+#include "core/mainwindow/MainWindowEvents.h"
 #include "core/tasks/CreatedMatrix.h"
 #include "support/FakeDesktop.h"
 #include "support/Matrices.h"

@@ -1,4 +1,4 @@
-#include "core/Grid.h"
+#include "core/grids/Grid.h"
 
 #include <gtest/gtest.h>
 

@@ -9,7 +9,7 @@
 #include "core/Lifecycle.h"
 #include "core/Publish.h"
 #include "core/NumberText.h"
-#include "core/Populate.h"
+#include "core/grids/Populate.h"
 #include "support/FakeDesktop.h"
 #include "support/Matrices.h"
 

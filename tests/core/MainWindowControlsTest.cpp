@@ -5,8 +5,8 @@
 
 #include "core/Core.h"
 #include "core/Ids.h"
-#include "core/MainWindowControls.h"
-#include "core/MainWindowEvents.h"
+#include "core/mainwindow/MainWindowControls.h"
+#include "core/mainwindow/MainWindowEvents.h"
 #include "support/FakeDesktop.h"
 #include "support/StartStates.h"
 

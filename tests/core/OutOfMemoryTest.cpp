@@ -10,7 +10,7 @@
 
 #include "core/Lifecycle.h"
 #include "core/NumberText.h"
-#include "core/Populate.h"
+#include "core/grids/Populate.h"
 #include "core/Publish.h"
 #include "support/AllocationFailure.h"
 #include "support/FakeDesktop.h"

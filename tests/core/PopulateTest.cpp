@@ -1,4 +1,4 @@
-#include "core/Populate.h"
+#include "core/grids/Populate.h"
 
 #include <gtest/gtest.h>
 

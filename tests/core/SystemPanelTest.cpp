@@ -5,7 +5,7 @@
 
 #include "core/Dispatch.h"
 #include "core/Lifecycle.h"
-#include "core/MainWindowEvents.h"
+#include "core/mainwindow/MainWindowEvents.h"
 #include "core/NumberText.h"
 #include "core/ResultsLog.h"
 #include "core/systems/Solvers.h"

@@ -10,7 +10,7 @@
 #include "io/MatrixFiles.h"
 #include "io/ProjectFile.h"
 #include "support/Matrices.h"
-#include "tests/io/FileBench.h"
+#include "support/FileBench.h"
 
 namespace mxb {
 namespace {

@@ -12,7 +12,7 @@
 
 #include "core/Dispatch.h"
 #include "core/Lifecycle.h"
-#include "core/MainWindowEvents.h"
+#include "core/mainwindow/MainWindowEvents.h"
 #include "core/NumberText.h"
 #include "core/Publish.h"
 #include "core/systems/SystemPanel.h"
@@ -20,7 +20,7 @@
 #include "io/ProjectFile.h"
 #include "support/AllocationFailure.h"
 #include "support/Matrices.h"
-#include "tests/io/FileBench.h"
+#include "support/FileBench.h"
 
 namespace mxb {
 namespace {

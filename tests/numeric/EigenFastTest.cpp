@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "numeric/EigenKernels.h"
-#include "numeric/EigenReference.h"
+#include "reference/EigenReference.h"
 #include "numeric/OrderedProduct.h"
 #include "numeric/Progress.h"
 

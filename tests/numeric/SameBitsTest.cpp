@@ -22,7 +22,7 @@
 #include "numeric/QRFactors.h"
 #include "numeric/Systems.h"
 #include "numeric/Threads.h"
-#include "support/reference/ReferenceLoops.h"
+#include "reference/ReferenceLoops.h"
 
 namespace mxb {
 namespace {

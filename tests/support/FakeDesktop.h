@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "core/Desktop.h"
+#include "core/desktop/Desktop.h"
 #include "support/FakePrinter.h"
 
 namespace mxb::test {

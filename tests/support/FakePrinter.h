@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "core/Printer.h"
+#include "core/desktop/Printer.h"
 
 namespace mxb::test {
 

@@ -11,7 +11,7 @@
 #include <cstring>
 #include <memory>
 
-#include "core/Populate.h"
+#include "core/grids/Populate.h"
 #include "core/Publish.h"
 #include "core/ResultsLog.h"
 #include "support/Matrices.h"

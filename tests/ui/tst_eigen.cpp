@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "core/Lifecycle.h"
-#include "core/Populate.h"
+#include "core/grids/Populate.h"
 #include "core/Publish.h"
 #include "support/ScreenRig.h"
 

@@ -7,7 +7,7 @@
 #include <initializer_list>
 #include <memory>
 
-#include "core/Populate.h"
+#include "core/grids/Populate.h"
 #include "core/ResultsLog.h"
 #include "support/ScreenRig.h"
 #include "support/Screenshots.h"

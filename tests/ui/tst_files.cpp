@@ -13,7 +13,7 @@
 #include <QUrl>
 #include <memory>
 
-#include "core/Populate.h"
+#include "core/grids/Populate.h"
 #include "support/ScreenRig.h"
 
 using mxb::FrameId;

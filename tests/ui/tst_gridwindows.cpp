@@ -7,7 +7,7 @@
 #include <QtTest>
 #include <memory>
 
-#include "core/Populate.h"
+#include "core/grids/Populate.h"
 #include "support/FakeDesktop.h"
 #include "support/Screenshots.h"
 #include "support/Eigen.h"

@@ -19,7 +19,7 @@
 #include <string>
 
 #include "core/Core.h"
-#include "core/MainWindowControls.h"
+#include "core/mainwindow/MainWindowControls.h"
 #include "support/FakeDesktop.h"
 #include "support/Screenshots.h"
 #include "support/StartStates.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "core/Populate.h"
+#include "core/grids/Populate.h"
 #include "core/Publish.h"
 #include "report/Reports.h"
 #include "support/Eigen.h"

@@ -7,7 +7,7 @@
 #include <QTest>
 #include <memory>
 
-#include "core/Populate.h"
+#include "core/grids/Populate.h"
 #include "core/ResultsLog.h"
 #include "support/Matrices.h"
 #include "support/ScreenRig.h"

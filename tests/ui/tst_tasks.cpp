@@ -10,7 +10,7 @@
 #include <QTest>
 #include <memory>
 
-#include "core/Populate.h"
+#include "core/grids/Populate.h"
 #include "core/Publish.h"
 #include "support/Matrices.h"
 #include "support/ScreenRig.h"

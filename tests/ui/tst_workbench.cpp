@@ -6,7 +6,7 @@
 #include <QTest>
 #include <memory>
 
-#include "core/Populate.h"
+#include "core/grids/Populate.h"
 #include "support/ScreenRig.h"
 #include "support/Screenshots.h"
 

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/Printer.h"
+#include "core/desktop/Printer.h"
 
 namespace mxb {
 

@@ -1,4 +1,4 @@
-#include "core/Grid.h"
+#include "core/grids/Grid.h"
 
 #include <algorithm>
 #include <atomic>

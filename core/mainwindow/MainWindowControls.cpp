@@ -1,4 +1,4 @@
-#include "core/MainWindowControls.h"
+#include "core/mainwindow/MainWindowControls.h"
 
 #include "core/Dispatch.h"
 #include "core/Ids.h"

@@ -1,4 +1,4 @@
-#include "core/Desktop.h"
+#include "core/desktop/Desktop.h"
 
 namespace mxb {
 

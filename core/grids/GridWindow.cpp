@@ -1,8 +1,8 @@
-#include "core/GridWindow.h"
+#include "core/grids/GridWindow.h"
 
 #include "core/Core.h"
 #include "core/NumberText.h"
-#include "core/Populate.h"
+#include "core/grids/Populate.h"
 
 namespace mxb {
 

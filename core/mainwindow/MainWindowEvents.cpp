@@ -1,4 +1,4 @@
-#include "core/MainWindowEvents.h"
+#include "core/mainwindow/MainWindowEvents.h"
 
 #include "core/Ids.h"
 

@@ -1,7 +1,7 @@
 // The eigen routines as first written: every loop in the order of its formulas, the
 // reflection matrix formed and applied by dense products, the Gram-Schmidt projections
 // computed twice. The fast routines of numeric/Eigen must give exactly these bits.
-#include "numeric/EigenReference.h"
+#include "reference/EigenReference.h"
 
 #include <algorithm>
 #include <cmath>

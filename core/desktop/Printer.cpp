@@ -1,4 +1,4 @@
-#include "core/Printer.h"
+#include "core/desktop/Printer.h"
 
 namespace mxb {
 

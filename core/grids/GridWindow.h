@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/Grid.h"
+#include "core/grids/Grid.h"
 #include "core/Ids.h"
 #include "core/View.h"
 

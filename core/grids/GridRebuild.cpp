@@ -1,8 +1,8 @@
-#include "core/GridRebuild.h"
+#include "core/grids/GridRebuild.h"
 
 #include <utility>
 
-#include "core/Populate.h"
+#include "core/grids/Populate.h"
 
 namespace mxb {
 

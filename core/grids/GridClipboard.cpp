@@ -1,4 +1,4 @@
-#include "core/GridClipboard.h"
+#include "core/grids/GridClipboard.h"
 
 #include <algorithm>
 #include <charconv>
