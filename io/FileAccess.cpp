@@ -227,32 +227,39 @@ std::string NotARegularFile(const std::string& path) {
   return KindOfNonRegular(st.st_mode);
 }
 
-bool ReadFileWith(Core& core, const std::string& path, std::string_view kind,
-                  const std::function<void(std::istream&)>& read) {
+int OpenRegularFile(const std::string& path, std::string& why) {
   // The kind of file is looked at before it is opened, since opening a device may do
   // something; and opened without waiting, then looked at again, since a pipe may
   // have taken the file's place in between. A pipe opened so never blocks.
-  std::string notRegular = NotARegularFile(path);
-  if (!notRegular.empty()) {
-    Refuse(core, "The file " + Named(path) + " could not be opened: " + notRegular + ".");
-    return false;
-  }
-  const Descriptor fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-  if (fd.fd < 0) {
-    Refuse(core, "The file " + Named(path) + " could not be opened: " + Cause(errno) + ".");
-    return false;
+  why = NotARegularFile(path);
+  if (!why.empty()) return -1;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) {
+    why = Cause(errno);
+    return -1;
   }
   struct stat st {};
-  if (::fstat(fd.fd, &st) != 0) {
-    Refuse(core, "The file " + Named(path) + " could not be opened: " + Cause(errno) + ".");
+  if (::fstat(fd, &st) != 0) {
+    why = Cause(errno);
+  } else {
+    why = KindOfNonRegular(st.st_mode);
+  }
+  if (!why.empty()) {
+    ::close(fd);
+    return -1;
+  }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  return fd;
+}
+
+bool ReadFileWith(Core& core, const std::string& path, std::string_view kind,
+                  const std::function<void(std::istream&)>& read) {
+  std::string why;
+  const Descriptor fd(OpenRegularFile(path, why));
+  if (fd.fd < 0) {
+    Refuse(core, "The file " + Named(path) + " could not be opened: " + why + ".");
     return false;
   }
-  notRegular = KindOfNonRegular(st.st_mode);
-  if (!notRegular.empty()) {
-    Refuse(core, "The file " + Named(path) + " could not be opened: " + notRegular + ".");
-    return false;
-  }
-  ::fcntl(fd.fd, F_SETFL, ::fcntl(fd.fd, F_GETFL) & ~O_NONBLOCK);
 
   DescriptorReader buffer(fd.fd);
   std::istream in(&buffer);

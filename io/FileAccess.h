@@ -49,6 +49,12 @@ std::string TemporaryPrefix(std::string_view name);
 // there at all (opening then says why).
 std::string NotARegularFile(const std::string& path);
 
+// Opens path for reading when it is a regular file, without ever waiting on a pipe or
+// a device: the descriptor (to be closed by the caller), or -1 with why set to the
+// reason ("it is a named pipe (FIFO), not a regular file", "No such file or
+// directory").
+int OpenRegularFile(const std::string& path, std::string& why);
+
 // The shared part of ReadFileAs: opens path and runs read over it; false after the
 // message box.
 bool ReadFileWith(Core& core, const std::string& path, std::string_view kind,
