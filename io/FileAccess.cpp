@@ -197,6 +197,8 @@ void RemoveLeftovers(const std::string& folder, const std::string& name, const s
   ::closedir(dir);
   for (const std::string& entry : leftovers) {
     const std::string file = folder + "/" + entry;
+    struct stat before {};
+    if (::lstat(file.c_str(), &before) != 0 || !S_ISREG(before.st_mode)) continue;
     const Descriptor fd(::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     if (fd.fd < 0) continue;
     struct stat opened {};
