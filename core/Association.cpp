@@ -1,14 +1,9 @@
 #include "core/Association.h"
 
-#include <filesystem>
-#include <fstream>
-#include <system_error>
 
 namespace mxb {
 
 namespace {
-
-namespace fs = std::filesystem;
 
 // Well-formed UTF-8: lead bytes with the right number of continuation bytes, no
 // overlong forms, no surrogates, nothing beyond U+10FFFF.
@@ -50,31 +45,6 @@ bool IsUtf8(std::string_view s) {
     i += extra + 1;
   }
   return true;
-}
-
-// Writes text to path through a temporary file beside it.
-std::string WriteFile(const fs::path& path, const std::string& text) {
-  std::error_code ec;
-  fs::create_directories(path.parent_path(), ec);
-  if (ec) return "Cannot create the folder " + path.parent_path().string() + ": " + ec.message();
-  const fs::path temporary = path.string() + ".new";
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    if (!out) return "Cannot write " + temporary.string();
-    out.write(text.data(), static_cast<std::streamsize>(text.size()));
-    out.close();
-    if (!out) {
-      fs::remove(temporary, ec);
-      return "Cannot write " + temporary.string();
-    }
-  }
-  fs::rename(temporary, path, ec);
-  if (ec) {
-    std::error_code ignored;
-    fs::remove(temporary, ignored);
-    return "Cannot write " + path.string() + ": " + ec.message();
-  }
-  return {};
 }
 
 }  // namespace
@@ -164,7 +134,7 @@ std::string DesktopEntryText(std::string_view programPath, std::string_view icon
   return text;
 }
 
-std::string WriteAssociationFiles(std::string_view dataHome, std::string_view programFolder) {
+std::string UnfitProgramFolder(std::string_view programFolder) {
   if (programFolder.empty() || programFolder.front() != '/') {
     return "The program's folder is not known as an absolute path: " + std::string(programFolder);
   }
@@ -172,12 +142,7 @@ std::string WriteAssociationFiles(std::string_view dataHome, std::string_view pr
     return "The program's folder has a name that a desktop entry cannot hold: " +
            std::string(programFolder);
   }
-  const std::string packages = JoinPath(JoinPath(dataHome, "mime"), "packages");
-  std::string error = WriteFile(JoinPath(packages, kMimePackageName), MimePackageText());
-  if (!error.empty()) return error;
-  const std::string entry =
-      DesktopEntryText(JoinPath(programFolder, kExecutableName), JoinPath(programFolder, kIconFileName));
-  return WriteFile(JoinPath(JoinPath(dataHome, "applications"), kDesktopEntryName), entry);
+  return {};
 }
 
 }  // namespace mxb

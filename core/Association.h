@@ -9,7 +9,8 @@ namespace mxb {
 // The association of project files (*.mxb) with the program, written the way Linux
 // desktops keep it: a shared-mime-info package that gives the extension its type, and
 // a desktop entry that opens files of that type with the program. Both live in the
-// user's data folder ($XDG_DATA_HOME, by default ~/.local/share).
+// user's data folder ($XDG_DATA_HOME, by default ~/.local/share). Here are their
+// names and texts; io/AssociationFiles writes them.
 
 // The type of project files; the package file and the desktop entry are named after
 // the type name Matrivo.
@@ -44,10 +45,8 @@ std::string MimePackageText();
 // The desktop entry that starts programPath with the file's path as its only argument.
 std::string DesktopEntryText(std::string_view programPath, std::string_view iconPath);
 
-// Writes the package to dataHome/mime/packages and the entry to dataHome/applications,
-// creating the folders when missing. Each file is written through a temporary file and
-// renamed, so a failed write leaves the file that was there. Returns an empty text on
-// success, else what went wrong.
-std::string WriteAssociationFiles(std::string_view dataHome, std::string_view programFolder);
+// Why no desktop entry can name the program in programFolder (not an absolute path,
+// or a name an entry cannot hold); empty when one can.
+std::string UnfitProgramFolder(std::string_view programFolder);
 
 }  // namespace mxb

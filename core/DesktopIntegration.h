@@ -7,9 +7,10 @@
 
 namespace mxb {
 
-// The menu items that connect the program with the desktop: the association of .mxb
-// files, the help file and the About window. Each reaches the desktop through the
-// Desktop interface, so it runs the same under the tests' scripted desktop.
+// The menu items that connect the program with the desktop: the help file and the
+// About window (the association of .mxb files writes files, so it lives with the
+// other files in io/AssociationFiles). Each reaches the desktop through the Desktop
+// interface, so it runs the same under the tests' scripted desktop.
 
 // The help file beside the executable.
 inline constexpr std::string_view kHelpFileName = "mxb.chm";
@@ -17,18 +18,12 @@ inline constexpr std::string_view kHelpFileName = "mxb.chm";
 // and version.
 std::vector<std::string> AboutLines();
 
-// Associates *.mxb with the program: writes the MIME package and the desktop entry
-// into the user's data folder, then lets the desktop's tools (update-mime-database,
-// update-desktop-database, xdg-mime) take them in where they are installed. Nothing is
-// shown on success; a file that cannot be written is reported.
-void AssociateExtension(Core& core);
 // Opens the help file's table of contents in the help window.
 void ShowHelp(Core& core);
 // Shows the About window.
 void ShowAbout(Core& core);
 
 // The menu handlers.
-void mnuAssociate_Click(Core& core);
 void mnuHelp_Click(Core& core);
 void mnuAbout_Click(Core& core);
 

@@ -147,11 +147,23 @@ std::optional<double> LeadingNumber(std::string_view text) {
     if (!any) exponent = 0;
   }
 
-  const std::string digits = integerDigits + fractionDigits;
-  const std::size_t firstNonzero = digits.find_first_not_of('0');
-  if (firstNonzero == std::string::npos) return negative ? -0.0 : 0.0;
+  return DecimalValue(negative, integerDigits, fractionDigits, exponent);
+}
 
-  std::string number = integerDigits.empty() ? "0" : integerDigits;
+std::optional<double> DecimalValue(bool negative, std::string_view integerDigits,
+                                   std::string_view fractionDigits, long long exponent) {
+  const std::size_t intZeros = integerDigits.find_first_not_of('0');
+  const std::size_t fracZeros = fractionDigits.find_first_not_of('0');
+  if (intZeros == std::string_view::npos && fracZeros == std::string_view::npos) {
+    return negative ? -0.0 : 0.0;
+  }
+  // The place of the first significant digit counted from the units place.
+  const long long firstPlace =
+      intZeros != std::string_view::npos
+          ? static_cast<long long>(integerDigits.size() - intZeros) - 1
+          : -static_cast<long long>(fracZeros) - 1;
+
+  std::string number = integerDigits.empty() ? "0" : std::string(integerDigits);
   if (!fractionDigits.empty()) {
     number += '.';
     number += fractionDigits;
@@ -162,12 +174,9 @@ std::optional<double> LeadingNumber(std::string_view text) {
   double value = 0.0;
   const auto r = std::from_chars(number.data(), number.data() + number.size(), value);
   if (r.ec == std::errc::result_out_of_range || std::isinf(value)) {
-    // The decimal exponent of the first significant digit tells too large from too
-    // small.
-    const long long magnitude =
-        static_cast<long long>(integerDigits.size()) - static_cast<long long>(firstNonzero) - 1 +
-        exponent;
-    if (magnitude > 0) return std::nullopt;
+    // Out of range: the decimal exponent of the first significant digit tells too
+    // large from too small.
+    if (firstPlace + exponent > 0) return std::nullopt;
     value = 0.0;
   }
   return negative ? -value : value;

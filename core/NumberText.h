@@ -19,6 +19,16 @@ namespace mxb {
 // into an infinity. Values below the range give 0 or the nearest tiny value.
 std::optional<double> LeadingNumber(std::string_view text);
 
+// The 64-bit number nearest to the decimal number [-] integerDigits . fractionDigits
+// times ten to the exponent, the one conversion behind every number text the program
+// reads (the boxes, the pasted blocks, the files); each reader checks its own syntax
+// and words its own message. Both digit runs hold only the digits 0 to 9, either may
+// be empty; the exponent may be clamped far beyond the range (at 1e8, say). A number
+// beyond the 64-bit range gives nullopt, never an infinity; one below it gives the
+// nearest tiny value or zero, with its sign.
+std::optional<double> DecimalValue(bool negative, std::string_view integerDigits,
+                                   std::string_view fractionDigits, long long exponent);
+
 // At most 15 significant digits; plain notation for decimal exponents -4 to 14,
 // otherwise d.dddE+XX. Zero (also negative zero) gives "0".
 std::string WideText(double x);

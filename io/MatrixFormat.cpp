@@ -21,64 +21,36 @@ bool Digit(char c) { return c >= '0' && c <= '9'; }
 std::string Str(std::string_view s) { return std::string(s); }
 
 // The number an item holds, when the whole item is one: [+-] digits [. digits]
-// [E|e [+-] digits], with at least one digit before or after the period.
+// [E|e [+-] digits], with at least one digit before or after the period. Beyond the
+// 64-bit range it is none; below it, it reads as the nearest tiny value or zero.
 std::optional<double> ParseNumber(std::string_view s) {
   std::size_t i = 0;
-  if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
-  const std::size_t mantissaStart = i;
-  std::size_t digits = 0;
-  while (i < s.size() && Digit(s[i])) ++i, ++digits;
+  bool negative = false;
+  if (i < s.size() && (s[i] == '+' || s[i] == '-')) negative = s[i++] == '-';
+  const std::size_t integerStart = i;
+  while (i < s.size() && Digit(s[i])) ++i;
+  const std::string_view integerDigits = s.substr(integerStart, i - integerStart);
+  std::string_view fractionDigits;
   if (i < s.size() && s[i] == '.') {
-    ++i;
-    while (i < s.size() && Digit(s[i])) ++i, ++digits;
+    const std::size_t fractionStart = ++i;
+    while (i < s.size() && Digit(s[i])) ++i;
+    fractionDigits = s.substr(fractionStart, i - fractionStart);
   }
-  if (digits == 0) return std::nullopt;
+  if (integerDigits.empty() && fractionDigits.empty()) return std::nullopt;
+  long long exponent = 0;
   if (i < s.size() && (s[i] == 'E' || s[i] == 'e')) {
     ++i;
-    if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
+    bool negativeExponent = false;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-')) negativeExponent = s[i++] == '-';
     std::size_t exponentDigits = 0;
-    while (i < s.size() && Digit(s[i])) ++i, ++exponentDigits;
+    for (; i < s.size() && Digit(s[i]); ++i, ++exponentDigits) {
+      if (exponent < 100000000) exponent = exponent * 10 + (s[i] - '0');
+    }
     if (exponentDigits == 0) return std::nullopt;
+    if (negativeExponent) exponent = -exponent;
   }
   if (i != s.size()) return std::nullopt;
-
-  // from_chars takes no '+', and neither a period without digits before it in
-  // every library: the mantissa is handed over as "0.5" for ".5".
-  std::string text;
-  if (s[0] == '-') text += '-';
-  if (s[mantissaStart] == '.') text += '0';
-  text.append(s.substr(mantissaStart));
-  double value = 0.0;
-  const auto r = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (r.ptr != text.data() + text.size()) return std::nullopt;
-  if (r.ec == std::errc::result_out_of_range) {
-    // Beyond the range: a first significant digit above the units place means too
-    // large, and such a number is refused; a tiny one reads as zero of its sign.
-    const std::size_t period = s.find('.');
-    const std::size_t exponentAt = s.find_first_of("Ee");
-    const std::string_view mantissa = s.substr(mantissaStart, exponentAt - mantissaStart);
-    const std::size_t intDigits =
-        (period == std::string_view::npos ? mantissa.size() : period - mantissaStart);
-    const std::size_t firstNonzero = mantissa.find_first_of("123456789");
-    long long exponent = 0;
-    if (exponentAt != std::string_view::npos) {
-      std::size_t k = exponentAt + 1;
-      const bool negativeExponent = s[k] == '-';
-      if (s[k] == '+' || s[k] == '-') ++k;
-      for (; k < s.size(); ++k) {
-        if (exponent < 100000000) exponent = exponent * 10 + (s[k] - '0');
-      }
-      if (negativeExponent) exponent = -exponent;
-    }
-    long long position = static_cast<long long>(intDigits) - static_cast<long long>(firstNonzero);
-    if (period != std::string_view::npos && firstNonzero > intDigits) ++position;
-    if (position + exponent > 0) return std::nullopt;
-    value = s[0] == '-' ? -0.0 : 0.0;
-  } else if (r.ec != std::errc()) {
-    return std::nullopt;
-  }
-  if (!std::isfinite(value)) return std::nullopt;
-  return value;
+  return DecimalValue(negative, integerDigits, fractionDigits, exponent);
 }
 
 // An integer item: [+-] digits. nullopt when it is none; `tooLarge` tells an integer
@@ -137,8 +109,8 @@ void WriteEntries(LineWriter& out, const Matrix& m) {
 }
 
 template <class T, class F>
-T ReadWholeFile(std::istream& in, F read) {
-  ItemReader reader(in);
+T ReadWholeFile(std::istream& in, LastLine lastLine, F read) {
+  ItemReader reader(in, lastLine);
   T value = read(reader);
   reader.ExpectEnd();
   return value;
@@ -160,7 +132,7 @@ std::string Quoted(std::string_view item) {
   return s + "\"";
 }
 
-ItemReader::ItemReader(std::istream& in) : in_(*in.rdbuf()) {}
+ItemReader::ItemReader(std::istream& in, LastLine lastLine) : in_(*in.rdbuf()), lastLine_(lastLine) {}
 
 std::string ItemReader::Next(std::string_view what) {
   constexpr int kEof = std::char_traits<char>::eof();
@@ -172,6 +144,10 @@ std::string ItemReader::Next(std::string_view what) {
   std::string item;
   for (;;) {
     if (c == kEof) {
+      if (lastLine_ == LastLine::MustEnd) {
+        Fail("the file stops inside this line, without its line end: it has been cut short",
+             itemLine_);
+      }
       afterComma_ = false;
       break;
     }
@@ -437,15 +413,15 @@ void WriteSystemSection(LineWriter& out, const SystemSection& s) {
 }
 
 MatrixBlock ReadMatrixFile(std::istream& in) {
-  return ReadWholeFile<MatrixBlock>(in, [](ItemReader& r) { return ReadMatrixBlock(r); });
+  return ReadWholeFile<MatrixBlock>(in, LastLine::MayBeOpen, [](ItemReader& r) { return ReadMatrixBlock(r); });
 }
 
 SystemSection ReadSystemFile(std::istream& in) {
-  return ReadWholeFile<SystemSection>(in, [](ItemReader& r) { return ReadSystemSection(r); });
+  return ReadWholeFile<SystemSection>(in, LastLine::MayBeOpen, [](ItemReader& r) { return ReadSystemSection(r); });
 }
 
 LUFactors ReadLUFile(std::istream& in) {
-  return ReadWholeFile<LUFactors>(in, [](ItemReader& r) { return ReadLUSection(r); });
+  return ReadWholeFile<LUFactors>(in, LastLine::MustEnd, [](ItemReader& r) { return ReadLUSection(r); });
 }
 
 }  // namespace mxb

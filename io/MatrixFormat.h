@@ -43,11 +43,18 @@ inline constexpr std::string_view kUFactorNotSquare =
 // Every read that does not find what it asks for throws FileFormatError naming the
 // line. An item longer than kMaxItemLength ends the reading, so junk without commas
 // or line ends is never gathered into memory.
+//
+// The program ends every line it writes, so a file of its own whose last line has no
+// line end has been cut short (and a number cut inside its digits may still read as
+// a number): such a reader is made with LastLine::MustEnd and refuses it. A file a
+// person typed may stop without a last line end (LastLine::MayBeOpen).
+enum class LastLine { MayBeOpen, MustEnd };
+
 class ItemReader {
  public:
   static constexpr std::size_t kMaxItemLength = 200;
 
-  explicit ItemReader(std::istream& in);
+  explicit ItemReader(std::istream& in, LastLine lastLine = LastLine::MayBeOpen);
 
   // A count: decimal digits, at least 0. `what` names it in a message ("the row count").
   std::int32_t Count(std::string_view what);
@@ -70,6 +77,7 @@ class ItemReader {
   std::string Next(std::string_view what);
 
   std::streambuf& in_;
+  LastLine lastLine_;
   std::int64_t line_ = 1;      // the line the reader stands on
   std::int64_t itemLine_ = 1;  // the line of the item read last
   bool afterComma_ = false;
@@ -133,7 +141,9 @@ struct SystemSection {
 SystemSection ReadSystemSection(ItemReader& in);
 void WriteSystemSection(LineWriter& out, const SystemSection& s);
 
-// Whole files of their own: exactly one block or section and nothing after it.
+// Whole files of their own: exactly one block or section and nothing after it. The
+// LU-factor file is the program's own and must end with a line end; the matrix and
+// system files may be typed.
 MatrixBlock ReadMatrixFile(std::istream& in);
 SystemSection ReadSystemFile(std::istream& in);
 LUFactors ReadLUFile(std::istream& in);

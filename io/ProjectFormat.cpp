@@ -159,7 +159,8 @@ void WriteBlock(LineWriter& out, const Project& p, FrameId f, bool list) {
 bool CarriesExchanges(const Project& p) { return p.flag(F::LU) && p.flag(F::Exchanges); }
 
 Project ReadProject(std::istream& in) {
-  ItemReader r(in);
+  // The program writes every project; one whose last line has no line end was cut.
+  ItemReader r(in, LastLine::MustEnd);
   Project p;
   for (bool& flag : p.flags) flag = r.Flag();
 

@@ -17,9 +17,12 @@
 #include <QScrollBar>
 #include <QToolTip>
 #include <QVBoxLayout>
+#include <unistd.h>
+
 #include <algorithm>
 
 #include "core/grids/GridClipboard.h"
+#include "io/FileAccess.h"
 #include "ui/WindowPlacement.h"
 
 namespace mxb {
@@ -349,14 +352,20 @@ void GridWindowForm::dropEvent(QDropEvent* event) {
   if (path.isEmpty() || Live() == nullptr) return;
   event->acceptProposedAction();
   const std::string name = QFileInfo(path).fileName().toStdString();
-  QFile file(path);
-  if (file.size() > kLargestDroppedFile) {
-    ShowOkMessage(core_.desktop, "The file " + name + " is too large to paste into the grid.",
-                  MessageIcon::Critical);
-  } else if (!file.open(QIODevice::ReadOnly)) {
-    ShowOkMessage(core_.desktop,
-                  "The file " + name + " could not be read: " + file.errorString().toStdString() + ".",
-                  MessageIcon::Critical);
+  auto refuse = [&](const std::string& text) {
+    ShowOkMessage(core_.desktop, text, MessageIcon::Critical);
+  };
+  // Opened by io, which refuses a pipe or a device at once instead of waiting on it.
+  std::string why;
+  const int fd = OpenRegularFile(path.toStdString(), why);
+  QFile file;
+  if (fd < 0) {
+    refuse("The file " + name + " could not be read: " + why + ".");
+  } else if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+    ::close(fd);
+    refuse("The file " + name + " could not be read: " + file.errorString().toStdString() + ".");
+  } else if (file.size() > kLargestDroppedFile) {
+    refuse("The file " + name + " is too large to paste into the grid.");
   } else {
     const QByteArray bytes = file.readAll();
     PasteText(core_, frame_, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())),

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "core/DesktopIntegration.h"
+#include "io/AssociationFiles.h"
 #include "core/Dispatch.h"
 #include "core/Lifecycle.h"
 #include "core/mainwindow/MainWindowEvents.h"

@@ -28,7 +28,8 @@ int SelectedOption(const ControlSet& controls, std::string_view name);
 // LU-factor files in io/MatrixFiles.h.
 
 // The menus (Open, Save and Save Project As with the dropped files:
-// io/ProjectFile.h; Associate, Help and About: core/DesktopIntegration.h; Print:
+// io/ProjectFile.h; Associate: io/AssociationFiles.h; Help and About:
+// core/DesktopIntegration.h; Print:
 // report/Reports.h).
 
 }  // namespace mxb

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cmath>
+#include <optional>
 #include <limits>
 #include <string>
 
@@ -37,6 +39,42 @@ TEST(LeadingNumber, ReportsValuesBeyondTheDoubleRangeInsteadOfInfinity) {
   for (const std::string& text : std::initializer_list<std::string>
        {"1e999", "-1e999", "1e309", "9e99999999999", "1.8e308", "&H" + std::string(300, 'F')}) {
     EXPECT_FALSE(LeadingNumber(text).has_value()) << text;
+  }
+}
+
+TEST(DecimalValue, RefusesOnlyWhatLiesBeyondTheRangeAndKeepsTheSignOfZero) {
+  struct Case {
+    bool negative;
+    const char* integer;
+    const char* fraction;
+    long long exponent;
+    std::optional<double> value;
+  };
+  const double max = std::numeric_limits<double>::max();
+  const Case cases[] = {
+      {false, "1", "5", 0, 1.5},
+      {true, "", "25", 0, -0.25},
+      {false, "000", "000", 999999999, 0.0},
+      {true, "0", "", 0, -0.0},
+      {false, "17976931348623157", "", 292, max},
+      {false, "17976931348623159", "", 292, std::nullopt},  // rounds to infinity
+      {true, "1", "", 309, std::nullopt},
+      {false, "", "0001", 310, 1e306},  // large exponent, small mantissa
+      {false, "", "00001", -320, 0.0},
+      {true, "1", "", -400, -0.0},
+      {false, "1", "", 100000000, std::nullopt},
+      {true, "1", "", -100000000, -0.0},
+      {false, "49406564584124654", "", -340, std::numeric_limits<double>::denorm_min()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.negative ? "-" : "") + c.integer + "." + c.fraction + "e" +
+                 std::to_string(c.exponent));
+    const std::optional<double> v = DecimalValue(c.negative, c.integer, c.fraction, c.exponent);
+    ASSERT_EQ(v.has_value(), c.value.has_value());
+    if (v) {
+      EXPECT_EQ(*v, *c.value);
+      EXPECT_EQ(std::signbit(*v), std::signbit(*c.value));
+    }
   }
 }
 

@@ -198,6 +198,32 @@ TEST(ItemReader, RefusesWhatIsNotTheItemAskedFor) {
   }
 }
 
+// The boxes and the files read numbers through one conversion: wherever the file's
+// stricter syntax takes a text, it gives the same bits as a box would, and a text
+// beyond the range is refused by both.
+TEST(ItemReader, ReadsEveryNumberToTheBitsABoxReadsItAs) {
+  const char* texts[] = {
+      "0.1", "-0.11764705882352941", "-0.1176470", ".5", "5.", "+7", "-0", "0e999999999999",
+      "1.7976931348623157e308", "1.7976931348623158e308", "1.7976931348623159e308",
+      "4.9406564584124654e-324", "2.4703282292062328e-324", "2.4703282292062327e-324",
+      "-1e-400", "0.000000000000000000001e-310", "100000000000000000000e288",
+      "1000000000000000000000e288", "1e309", "-1e309", "123456789012345678901234567890",
+      "2.2250738585072011e-308", "1E+100", "9e-99999999999",
+  };
+  for (const char* text : texts) {
+    SCOPED_TRACE(text);
+    const std::optional<double> box = LeadingNumber(text);
+    std::istringstream in(std::string(text) + "\r\n");
+    ItemReader r(in);
+    if (!box) {
+      EXPECT_THROW(r.Number(), FileFormatError);
+      continue;
+    }
+    const double file = r.Number();
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(file), std::bit_cast<std::uint64_t>(*box));
+  }
+}
+
 TEST(ItemReader, StopsAtAnOverlongItemInsteadOfGatheringIt) {
   for (char c : {'7', '\r', '\0'}) {
     const std::string junk(10'000'000, c);
@@ -428,7 +454,9 @@ TEST(ProjectFile, BrokenFilesAreReportedWithWhatIsWrongAndTheLine) {
       {flags + Lines({"2,0", " 1", " 2"}), 4, "should be a matrix"},
       {junk, 1, ""},
       // CR on its own is no line end: the first line runs into the second.
-      {"#TRUE#,#FALSE#,#FALSE#,#FALSE#,#FALSE#,#FALSE#\r#FALSE#", 1, "#TRUE# or #FALSE#"},
+      {"#TRUE#,#FALSE#,#FALSE#,#FALSE#,#FALSE#,#FALSE#\r#FALSE#\r\n", 1, "#TRUE# or #FALSE#"},
+      // The program ends every line: a last line without its end was cut.
+      {flags + "1,1\r\n 0.5", 5, "has been cut short"},
       {flags + Lines({"1,1", " 1", "junk"}), 6, "unexpected content"},
   };
   for (const Case& c : cases) {

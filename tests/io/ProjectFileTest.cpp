@@ -336,7 +336,8 @@ TEST_F(ProjectFileTest, BrokenProjectsAreReportedAndLeaveTheWorkbenchAsItWas) {
   const std::vector<Case> cases = {
       {"empty", "", "on line 1, the file ends"},
       {"cut-in-a", good.substr(0, good.find(" 4\r\n") + 4), "the file ends"},
-      {"cut-in-eigen", good.substr(0, good.find("\r\n 1\r\n3,3")), "the file ends"},
+      {"cut-in-eigen", good.substr(0, good.find("\r\n 1\r\n3,3")),
+       "on line 54, the file stops inside this line, without its line end"},
       {"cut-in-lu", good.substr(0, good.rfind("\r\n", good.size() - 3) + 2), "the file ends"},
       {"word", flags + "3,3\r\n four\r\n", "on line 5, a number should stand there, not \"four\""},
       {"maybe", "#MAYBE#" + good.substr(6), "on line 1, a flag"},

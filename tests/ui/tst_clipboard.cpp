@@ -1,3 +1,5 @@
+#include <sys/stat.h>
+
 #include <QAction>
 #include <QClipboard>
 #include <QGuiApplication>
@@ -151,6 +153,13 @@ class TestClipboard : public QObject {
     QCOMPARE(rig->core.wb.A(), mxb::test::Rows({{1.5, 2}, {3, 4}}));
     QCOMPARE(rig->desktop.lastText(),
              std::string("Row 2, column 2 of the pasted block is not a number: \"four\". Nothing was pasted."));
+    // A named pipe is refused at once: opening it would wait for a writer for ever.
+    const QString pipe = dir.filePath(QStringLiteral("pipe.txt"));
+    QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    drop(pipe);
+    QCOMPARE(rig->desktop.lastText(),
+             std::string("The file pipe.txt could not be read: it is a named pipe (FIFO), not a regular file."));
+    QCOMPARE(rig->core.wb.A(), mxb::test::Rows({{1.5, 2}, {3, 4}}));
   }
 
   void resultsLinesCanBeCopied() {
