@@ -1,6 +1,6 @@
 // libFuzzer target: the LU-factor file reader.
 
-#include "fuzz/FuzzReaders.h"
+#include "FuzzReaders.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace mxb;

@@ -1,7 +1,7 @@
 // libFuzzer target: the single-matrix and system file readers (the first byte
 // chooses which one reads the rest).
 
-#include "fuzz/FuzzReaders.h"
+#include "FuzzReaders.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace mxb;

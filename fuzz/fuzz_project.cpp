@@ -1,6 +1,6 @@
 // libFuzzer target: the project file reader.
 
-#include "fuzz/FuzzReaders.h"
+#include "FuzzReaders.h"
 #include "io/ProjectFormat.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
