@@ -10,7 +10,7 @@
 #include "core/Core.h"
 #include "core/DecimalPoint.h"
 #include "core/grids/Populate.h"
-#include "io/ProjectFile.h"
+#include "ui/MainWindow.h"
 #include "ui/QtDesktop.h"
 #include "ui/Screen.h"
 
@@ -25,7 +25,8 @@ void frmMXB_Load(Core& core, Screen& screen, std::string_view commandLine) {
   ComputeColumnWidths(core.wb, screen.gridWindows().ReadDefaultColumnWidth());
   screen.gridWindows().ReadGridMetrics();
 
-  OpenStartupProject(core, commandLine);
+  // The same way as a file dropped onto the main window.
+  screen.mainWindow().OpenFiles({std::string(commandLine)});
 }
 
 // Closing the main window ends the run: the separator goes back first, then every
@@ -50,7 +51,9 @@ std::string CommandLineText(int argc, char* argv[]) {
   return text;
 }
 
-std::string StartupProjectPath(std::string_view commandLine) { return UnquotedPath(commandLine); }
+std::string StartupProjectPath(std::string_view commandLine) {
+  return MainWindow::ProjectPathOf(commandLine);
+}
 
 int RunWorkbench(QtDesktop& desktop, std::string_view commandLine) {
   // Core holds the main window's state before any widget exists, so the guard can

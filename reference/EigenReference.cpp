@@ -1,412 +1,369 @@
-// The eigen routines as first written: every loop in the order of its formulas, the
-// reflection matrix formed and applied by dense products, the Gram-Schmidt projections
-// computed twice. The fast routines of numeric/Eigen must give exactly these bits.
+// The eigen routines written straight from the method, step after step, with every
+// matrix formed in full: the reflection matrix of each Householder step is built and
+// multiplied as a dense matrix, the Gram-Schmidt factors are kept whole, rows and
+// columns are taken out of the active matrix by copying the rest together. Nothing
+// here is shared with the fast routines; the two writings must agree to the bit.
 #include "reference/EigenReference.h"
 
 #include <algorithm>
 #include <cmath>
-#include <utility>
+#include <optional>
 #include <vector>
 
-#include "numeric/Progress.h"
 #include "numeric/Random.h"
 
 namespace mxb::reference {
 
 namespace {
 
-// A list of n entries used from index 1, like every vector of the iteration.
-template <typename T>
-class List {
- public:
-  explicit List(std::int32_t n) : entries_(static_cast<std::size_t>(n) + 1, T{}) {}
-  T& operator()(std::int32_t i) { return entries_[static_cast<std::size_t>(i)]; }
-  T operator()(std::int32_t i) const { return entries_[static_cast<std::size_t>(i)]; }
+using Index = std::int32_t;
 
- private:
-  std::vector<T> entries_;
-};
+// term(first) + term(first + 1) + ... + term(last), added one at a time onto 0.0 in
+// that order (nothing when last < first).
+template <typename Term>
+double SumFromLeft(Index first, Index last, Term term) {
+  double total = 0.0;
+  for (Index l = first; l <= last; ++l) total += term(l);
+  return total;
+}
 
-// One Householder step on column k of w (which needs work). p and t are n by n
-// scratch; nothing of them is read before this step writes it.
-void ReduceColumn(Matrix& w, Matrix& p, Matrix& t, std::int32_t k) {
-  const std::int32_t n = w.rows();
+// ---------------------------------------------------------------- the reduction
 
-  const double a = w(k + 1, k);
-  std::fill(p.data(), p.data() + static_cast<std::ptrdiff_t>(n) * n, 0.0);
-  for (std::int32_t i = 1; i <= k; ++i) p(i, i) = 1.0;
+// Does column k have a nonzero entry below its subdiagonal? (A NaN counts as one.)
+bool NeedsReflection(const Matrix& w, Index k) {
+  for (Index i = k + 2; i <= w.rows(); ++i) {
+    if (w(i, k) != 0.0) return true;
+  }
+  return false;
+}
 
-  double s = 0.0;
-  for (std::int32_t j = k + 2; j <= n; ++j) s = s + w(j, k) * w(j, k);
-  double q = w(k + 1, k) * w(k + 1, k) + s;
-  // No sign choice: the root is added whatever the sign of the entry.
-  w(k + 1, k) = w(k + 1, k) + std::sqrt(q);
+// The reflection matrix of column k: the identity on rows and columns 1 .. k, zero
+// across, and I - 2 u u' / (u' u) on the trailing block, u being the column's part
+// from the subdiagonal down with its length added to the first component (no sign
+// choice). Column k itself is left as it was.
+Matrix ReflectionOf(Matrix& w, Index k) {
+  const Index n = w.rows();
+  Matrix p(n, n);
+  for (Index i = 1; i <= k; ++i) p(i, i) = 1.0;
 
-  q = w(k + 1, k) * w(k + 1, k) + s;
-  const double f = -2.0 / q;
-  for (std::int32_t i = k + 1; i <= n; ++i) {
-    p(i, i) = f * w(i, k) * w(i, k) + 1.0;
-    for (std::int32_t j = i + 1; j <= n; ++j) {
-      p(i, j) = f * w(i, k) * w(j, k);
-      p(j, i) = p(i, j);
+  const double kept = w(k + 1, k);
+  const double below = SumFromLeft(k + 2, n, [&](Index l) { return w(l, k) * w(l, k); });
+  const double lengthSquared = w(k + 1, k) * w(k + 1, k) + below;
+  w(k + 1, k) = w(k + 1, k) + std::sqrt(lengthSquared);
+  const double uu = w(k + 1, k) * w(k + 1, k) + below;
+  const double f = -2.0 / uu;
+
+  for (Index row = k + 1; row <= n; ++row) {
+    const double u = w(row, k);
+    p(row, row) = f * u * u + 1.0;
+    for (Index col = row + 1; col <= n; ++col) {
+      const double upper = f * u * w(col, k);
+      p(row, col) = upper;
+      p(col, row) = upper;
     }
   }
-  w(k + 1, k) = a;
+  w(k + 1, k) = kept;
+  return p;
+}
 
-  // Left product P W into t; the rows above k + 1 pass unchanged and only the
-  // subdiagonal entry of column k is computed, the rest of that column is 0.
-  for (std::int32_t i = 1; i <= k; ++i) {
-    for (std::int32_t j = k; j <= n; ++j) t(i, j) = w(i, j);
-  }
-  for (std::int32_t i = k + 1; i <= n; ++i) t(i, k) = 0.0;
-  for (std::int32_t l = 1; l <= n; ++l) t(k + 1, k) = t(k + 1, k) + p(k + 1, l) * w(l, k);
-  for (std::int32_t i = k + 1; i <= n; ++i) {
-    for (std::int32_t j = k + 1; j <= n; ++j) {
-      double sum = 0.0;
-      for (std::int32_t l = k + 1; l <= n; ++l) sum = sum + p(i, l) * w(l, j);
-      t(i, j) = sum;
+// W <- (P W) P for the reflection P of column k. The left product is wanted in
+// column k only at the subdiagonal, where it runs over all of P's row (its leading
+// zeros too); the rest of that column becomes 0, the rows above k + 1 pass as they
+// are, and the trailing block and both sides' sums run over the block alone.
+void Reflect(Matrix& w, Index k) {
+  const Index n = w.rows();
+  const Matrix p = ReflectionOf(w, k);
+
+  Matrix left(n, n);
+  for (Index row = 1; row <= n; ++row) {
+    for (Index col = k; col <= n; ++col) {
+      if (row <= k) {
+        left(row, col) = w(row, col);
+      } else if (col == k) {
+        left(row, col) = row == k + 1
+                             ? SumFromLeft(1, n, [&](Index l) { return p(k + 1, l) * w(l, k); })
+                             : 0.0;
+      } else {
+        left(row, col) = SumFromLeft(k + 1, n, [&](Index l) { return p(row, l) * w(l, col); });
+      }
     }
   }
-  for (std::int32_t i = 1; i <= n; ++i) w(i, k) = t(i, k);
 
-  // Right product (P W) P; columns before k are untouched.
-  for (std::int32_t i = 1; i <= n; ++i) {
-    for (std::int32_t j = k + 1; j <= n; ++j) {
-      double sum = 0.0;
-      for (std::int32_t l = k + 1; l <= n; ++l) sum = sum + t(i, l) * p(l, j);
-      w(i, j) = sum;
+  for (Index row = 1; row <= n; ++row) {
+    w(row, k) = left(row, k);
+    for (Index col = k + 1; col <= n; ++col) {
+      w(row, col) = SumFromLeft(k + 1, n, [&](Index l) { return left(row, l) * p(l, col); });
     }
   }
 }
 
-// The active matrix of the QR cycles with what the deflations need.
-class Cycles {
+// ---------------------------------------------------------------- the QR cycles
+
+// The search on the reduced matrix: the active part shrinks as eigenvalues are taken.
+class Search {
  public:
-  Cycles(Matrix w, EigenvalueSearch& out)
-      : w_(std::move(w)),
-        q_(w_.rows(), w_.rows()),
-        qn_(w_.rows(), w_.rows()),
-        r_(w_.rows(), w_.rows()),
-        oldDiagonal_(w_.rows()),
-        change_(w_.rows()),
-        index_(w_.rows()),
-        n0_(w_.rows()),
-        n_(w_.rows()),
-        out_(out) {
-    for (std::int32_t i = 1; i <= n0_; ++i) index_(i) = static_cast<double>(i);
+  Search(Matrix reduced, EigenvalueSearch& result)
+      : h_(std::move(reduced)),
+        total_(h_.rows()),
+        active_(h_.rows()),
+        result_(result),
+        change_(static_cast<std::size_t>(total_) + 1, 0.0) {
+    origin_.push_back(0.0);
+    for (Index i = 1; i <= total_; ++i) origin_.push_back(static_cast<double>(i));
   }
 
-  // Runs the cycles and the finishing step; returns the active order left.
-  std::int32_t Run(double e, std::int32_t cycleLimit, double shiftCriterion) {
-    const std::int64_t cycles = std::max<std::int64_t>(cycleLimit, 1);
-    std::int32_t c = 0;
-    for (;;) {
-      ReportProgress(c, cycles);
-      c = c + 1;
-      out_.cycles = c;
-      Factor();
-      for (std::int32_t i = 1; i <= n_; ++i) oldDiagonal_(i) = w_(i, i);
-      MultiplyRQ();
-      for (std::int32_t i = 1; i <= n_; ++i) change_(i) = std::fabs(w_(i, i) - oldDiagonal_(i));
-
-      // Bottom. A matrix of order 1 has no subdiagonal entry: it counts as 0, and
-      // taking its only entry ends the search with nothing left.
-      while (change_(n_) <= e && std::fabs(n_ > 1 ? w_(n_, n_ - 1) : 0.0) <= e) {
-        Take(n_, w_(n_, n_));
-        n_ = n_ - 1;
-        if (n_ == 0) return n_;
-        if (n_ == 1) return Finish(e);
-      }
-
-      // Interior, from the bottom up; each removal moves the rows below up by one.
-      for (std::int32_t l = n_ - 1; l >= 2; --l) {
-        if (change_(l) <= e && std::fabs(w_(l + 1, l)) <= e && std::fabs(w_(l, l - 1)) <= e) {
-          Take(l, w_(l, l));
-          Remove(l);
-        }
-      }
-      if (n_ == 1) return Finish(e);
-
-      // Top, once per cycle.
-      if (change_(1) <= e && std::fabs(w_(2, 1)) <= e) {
-        Take(1, w_(1, 1));
-        Remove(1);
-        if (n_ == 1) return Finish(e);
-      }
-
-      if (c > cycleLimit) return n_;
-
-      // Shift by the diagonal entry that changed least (the later one on a tie);
-      // every slot still waiting for its eigenvalue collects the shift.
-      double m = change_(1);
-      std::int32_t p = 1;
-      for (std::int32_t i = 2; i <= n_; ++i) {
-        if (change_(i) <= m) {
-          m = change_(i);
-          p = i;
-        }
-      }
-      if (m <= shiftCriterion) {
-        const double sigma = w_(p, p);
-        for (std::int32_t i = 1; i <= n_; ++i) {
-          w_(i, i) = w_(i, i) - sigma;
-          Slot(n0_ - i + 1) = Slot(n0_ - i + 1) + sigma;
-        }
-      }
-
-      if (c >= cycleLimit) return n_;
+  // Returns how many rows are left unreported.
+  Index Run(double bound, std::int32_t limit, double criterion) {
+    if (total_ == 0) return 0;
+    for (std::int32_t cycle = 1;; ++cycle) {
+      result_.cycles = cycle;
+      OneCycle();
+      if (const std::optional<Index> left = Deflate(bound)) return *left;
+      if (cycle > limit) return active_;
+      ShiftIfSettling(criterion);
+      if (cycle >= limit) return active_;
     }
   }
 
  private:
-  double& Slot(std::int32_t s) { return out_.eigenvalues(s, 1); }
+  double& Change(Index i) { return change_[static_cast<std::size_t>(i)]; }
+  double& Accumulator(Index slot) { return result_.eigenvalues(slot, 1); }
 
-  // The entry at active row l becomes the next eigenvalue, on top of the shifts its
-  // slot collected.
-  void Take(std::int32_t l, double entry) {
-    const std::int32_t s = n0_ - n_ + 1;
-    Slot(s) = entry + Slot(s);
-    out_.positions(s, 1) = index_(l);
-  }
-
-  // Removes row and column l of the active matrix, with their index and change.
-  void Remove(std::int32_t l) {
-    for (std::int32_t i = l; i <= n_ - 1; ++i) {
-      for (std::int32_t j = 1; j <= n_; ++j) w_(i, j) = w_(i + 1, j);
-    }
-    for (std::int32_t i = 1; i <= n_ - 1; ++i) {
-      for (std::int32_t j = l; j <= n_ - 1; ++j) w_(i, j) = w_(i, j + 1);
-    }
-    for (std::int32_t i = l; i <= n_ - 1; ++i) {
-      index_(i) = index_(i + 1);
-      change_(i) = change_(i + 1);
-    }
-    n_ = n_ - 1;
-  }
-
-  // One row is left: it is taken when its last change is within the bound.
-  std::int32_t Finish(double e) {
-    if (change_(1) <= e) {
-      Slot(n0_) = w_(1, 1) + Slot(n0_);
-      out_.positions(n0_, 1) = index_(1);
-      n_ = 0;
-    }
-    return n_;
-  }
-
-  // Classical Gram-Schmidt on the active Hessenberg matrix: each column is
-  // projected against the unnormalised earlier columns of Q, using the column of W
-  // itself, and only the rows where a Hessenberg column can be nonzero take part.
-  void Factor() {
-    for (std::int32_t i = 1; i <= n_; ++i) {
-      const std::int32_t d = i < n_ ? i + 1 : n_;
-      for (std::int32_t l = 1; l <= d; ++l) q_(l, i) = w_(l, i);
-      for (std::int32_t j = 1; j <= i - 1; ++j) {
-        double s1 = 0.0;
-        double s2 = 0.0;
-        Projections(i, j, s1, s2);
-        if (s1 != 0.0 && s2 != 0.0) {
-          const double ratio = s2 / s1;
-          for (std::int32_t l = 1; l <= j + 1; ++l) q_(l, i) = q_(l, i) - ratio * q_(l, j);
+  // Factor the active matrix as Q R by classical Gram-Schmidt, then replace it by
+  // R Q, and note how far each diagonal entry moved.
+  void OneCycle() {
+    const Index n = active_;
+    Matrix q(n, n);   // unnormalised columns
+    Matrix qn(n, n);  // the same, of unit length
+    Matrix r(n, n);
+    for (Index i = 1; i <= n; ++i) {
+      const Index depth = std::min(i + 1, n);
+      for (Index l = 1; l <= depth; ++l) q(l, i) = h_(l, i);
+      // Each earlier column is taken out in turn, measured against H's own column i.
+      for (Index j = 1; j < i; ++j) {
+        const double norm2 = SumFromLeft(1, j + 1, [&](Index l) { return q(l, j) * q(l, j); });
+        const double dot = SumFromLeft(1, j + 1, [&](Index l) { return q(l, j) * h_(l, i); });
+        if (norm2 != 0.0 && dot != 0.0) {
+          const double factor = dot / norm2;
+          for (Index l = 1; l <= j + 1; ++l) q(l, i) -= factor * q(l, j);
         }
+        r(j, i) = norm2 == 0.0 ? 0.0 : dot / std::sqrt(norm2);
       }
-      for (std::int32_t j = 1; j <= i - 1; ++j) {
-        double s1 = 0.0;
-        double s2 = 0.0;
-        Projections(i, j, s1, s2);
-        r_(j, i) = s1 == 0.0 ? 0.0 : s2 / std::sqrt(s1);
+      const double length =
+          std::sqrt(SumFromLeft(1, depth, [&](Index l) { return q(l, i) * q(l, i); }));
+      r(i, i) = length;
+      for (Index l = 1; l <= depth; ++l) qn(l, i) = length == 0.0 ? 0.0 : q(l, i) / length;
+    }
+
+    std::vector<double> before(static_cast<std::size_t>(n) + 1);
+    for (Index i = 1; i <= n; ++i) before[static_cast<std::size_t>(i)] = h_(i, i);
+    // Only the Hessenberg part is written; R is upper triangular and Qn Hessenberg.
+    for (Index i = 1; i <= n; ++i) {
+      for (Index j = std::max<Index>(1, i - 1); j <= n; ++j) {
+        const Index last = std::min(j + 1, n);
+        h_(i, j) = SumFromLeft(i, last, [&](Index l) { return r(i, l) * qn(l, j); });
       }
-      double squares = 0.0;
-      for (std::int32_t l = 1; l <= d; ++l) squares = squares + q_(l, i) * q_(l, i);
-      const double nu = std::sqrt(squares);
-      for (std::int32_t l = 1; l <= d; ++l) qn_(l, i) = nu == 0.0 ? 0.0 : q_(l, i) / nu;
-      r_(i, i) = nu;
+    }
+    for (Index i = 1; i <= n; ++i) Change(i) = std::fabs(h_(i, i) - before[static_cast<std::size_t>(i)]);
+  }
+
+  bool Settled(Index i, double bound) { return Change(i) <= bound; }
+  // The subdiagonal entry left of row i; a first row has none and counts as 0.
+  double Sub(Index i) const { return i > 1 ? std::fabs(h_(i, i - 1)) : 0.0; }
+
+  // Row i's diagonal entry, on top of the shifts its slot gathered, is the next
+  // eigenvalue; its slot is the first unused one.
+  void Report(Index i) {
+    const Index slot = total_ - active_ + 1;
+    Accumulator(slot) = h_(i, i) + Accumulator(slot);
+    result_.positions(slot, 1) = origin_[static_cast<std::size_t>(i)];
+  }
+
+  // Takes row and column i out of the active matrix, closing the gap.
+  void Cut(Index i) {
+    const Index n = active_;
+    const auto from = [i](Index x) { return x < i ? x : x + 1; };
+    for (Index row = 1; row < n; ++row) {
+      for (Index col = 1; col < n; ++col) h_(row, col) = h_(from(row), from(col));
+    }
+    origin_.erase(origin_.begin() + i);
+    change_.erase(change_.begin() + i);
+    --active_;
+  }
+
+  // The last row left: reported when its last change is within the bound.
+  Index LastRow(double bound) {
+    if (!Settled(1, bound)) return 1;
+    Accumulator(total_) = h_(1, 1) + Accumulator(total_);
+    result_.positions(total_, 1) = origin_[1];
+    return 0;
+  }
+
+  // Takes what has settled: from the bottom as long as it goes on settling, then
+  // inside from the bottom up, then the first row once. The rows left when the
+  // search is over; nothing while it goes on.
+  std::optional<Index> Deflate(double bound) {
+    while (Settled(active_, bound) && Sub(active_) <= bound) {
+      Report(active_);
+      --active_;
+      if (active_ == 0) return 0;
+      if (active_ == 1) return LastRow(bound);
+    }
+    for (Index l = active_ - 1; l > 1; --l) {
+      const bool alone = Settled(l, bound) && Sub(l + 1) <= bound && Sub(l) <= bound;
+      if (!alone) continue;
+      Report(l);
+      Cut(l);
+    }
+    if (active_ == 1) return LastRow(bound);
+    if (Settled(1, bound) && Sub(2) <= bound) {
+      Report(1);
+      Cut(1);
+      if (active_ == 1) return LastRow(bound);
+    }
+    return std::nullopt;
+  }
+
+  // The entry that moved least (the last of equals) becomes the shift when it moved
+  // little enough; every slot still waiting gathers it.
+  void ShiftIfSettling(double criterion) {
+    Index at = 1;
+    for (Index i = 2; i <= active_; ++i) {
+      if (Change(i) <= Change(at)) at = i;
+    }
+    if (!(Change(at) <= criterion)) return;
+    const double shift = h_(at, at);
+    for (Index i = 1; i <= active_; ++i) {
+      h_(i, i) -= shift;
+      Accumulator(total_ + 1 - i) += shift;
     }
   }
 
-  // s1 = |Q(., j)|^2 and s2 = Q(., j) . W(., i) over rows 1 .. j + 1.
-  void Projections(std::int32_t i, std::int32_t j, double& s1, double& s2) const {
-    for (std::int32_t l = 1; l <= j + 1; ++l) {
-      s1 = s1 + q_(l, j) * q_(l, j);
-      s2 = s2 + q_(l, j) * w_(l, i);
-    }
-  }
-
-  // W = R Qn, written only where a Hessenberg matrix can be nonzero.
-  void MultiplyRQ() {
-    for (std::int32_t i = 1; i <= n_; ++i) {
-      for (std::int32_t j = std::max(i - 1, 1); j <= n_; ++j) {
-        const std::int32_t m = j == n_ ? n_ : j + 1;
-        double sum = 0.0;
-        for (std::int32_t l = i; l <= m; ++l) sum = sum + r_(i, l) * qn_(l, j);
-        w_(i, j) = sum;
-      }
-    }
-  }
-
-  Matrix w_;
-  Matrix q_;
-  Matrix qn_;
-  Matrix r_;
-  List<double> oldDiagonal_;
-  List<double> change_;
-  List<double> index_;  // row numbers before any deflation, as floats
-  std::int32_t n0_;
-  std::int32_t n_;  // the active order
-  EigenvalueSearch& out_;
+  Matrix h_;
+  Index total_;
+  Index active_;
+  EigenvalueSearch& result_;
+  std::vector<double> change_;  // from index 1, for the active rows
+  std::vector<double> origin_;  // each active row's number in the reduced matrix
 };
 
-// A - sigma I factored in place with partial pivoting; false when it is singular.
-bool FactorShifted(Matrix& w, List<std::int32_t>& permutation) {
-  const std::int32_t n = w.rows();
-  for (std::int32_t j = 1; j <= n; ++j) {
-    double m = std::fabs(w(j, j));
-    std::int32_t r = j;
-    for (std::int32_t i = j + 1; i <= n; ++i) {
-      if (std::fabs(w(i, j)) > m) {
-        m = std::fabs(w(i, j));
-        r = i;
-      }
+// ---------------------------------------------------------------- inverse iteration
+
+// M = A - sigma I overwritten by its factors with partial pivoting (the upper row on
+// ties), the unit lower one below the diagonal. The row order, as rows of M from
+// index 1, or nothing when M is singular.
+std::optional<std::vector<Index>> Factorise(Matrix& m) {
+  const Index n = m.rows();
+  std::vector<Index> order(static_cast<std::size_t>(n) + 1);
+  for (Index i = 0; i <= n; ++i) order[static_cast<std::size_t>(i)] = i;
+  for (Index j = 1; j <= n; ++j) {
+    Index pivot = j;
+    for (Index i = j + 1; i <= n; ++i) {
+      if (std::fabs(m(i, j)) > std::fabs(m(pivot, j))) pivot = i;
     }
-    if (m == 0.0) return false;
-    if (r != j) {
-      for (std::int32_t l = 1; l <= n; ++l) std::swap(w(j, l), w(r, l));
-      std::swap(permutation(j), permutation(r));
+    if (std::fabs(m(pivot, j)) == 0.0) return std::nullopt;
+    if (pivot != j) {
+      std::swap_ranges(&m(j, 1), &m(j, 1) + n, &m(pivot, 1));
+      std::swap(order[static_cast<std::size_t>(j)], order[static_cast<std::size_t>(pivot)]);
     }
-    for (std::int32_t i = j + 1; i <= n; ++i) {
-      const double f = w(i, j) / w(j, j);
-      w(i, j) = f;
-      for (std::int32_t l = j + 1; l <= n; ++l) w(i, l) = w(i, l) - f * w(j, l);
+    for (Index i = j + 1; i <= n; ++i) {
+      const double multiplier = m(i, j) / m(j, j);
+      m(i, j) = multiplier;
+      for (Index col = j + 1; col <= n; ++col) m(i, col) -= multiplier * m(j, col);
     }
   }
-  return w(n, n) != 0.0;
+  if (m(n, n) == 0.0) return std::nullopt;
+  return order;
+}
+
+// One solve of the factored system for the iterate v (from index 1), then v made
+// of unit length.
+void SolveAndNormalise(const Matrix& lu, const std::vector<Index>& order,
+                       std::vector<double>& v) {
+  const Index n = lu.rows();
+  const std::vector<double> old = v;
+  for (Index i = 1; i <= n; ++i) v[static_cast<std::size_t>(i)] = old[static_cast<std::size_t>(order[static_cast<std::size_t>(i)])];
+  const auto at = [&v](Index i) -> double& { return v[static_cast<std::size_t>(i)]; };
+  for (Index i = 1; i <= n; ++i) {
+    at(i) -= SumFromLeft(1, i - 1, [&](Index j) { return lu(i, j) * at(j); });
+  }
+  for (Index i = n; i >= 1; --i) {
+    at(i) = (at(i) - SumFromLeft(i + 1, n, [&](Index j) { return lu(i, j) * at(j); })) / lu(i, i);
+  }
+  const double length = std::sqrt(SumFromLeft(1, n, [&](Index i) { return at(i) * at(i); }));
+  for (Index i = 1; i <= n; ++i) at(i) /= length;
+}
+
+// Did some component's size move by more than the bound? Stops at the first that did.
+bool StillMoving(const std::vector<double>& now, const std::vector<double>& before,
+                 double bound) {
+  const auto moved = [bound](double x, double y) {
+    return std::fabs(std::fabs(x) - std::fabs(y)) > bound;
+  };
+  return !std::equal(now.begin() + 1, now.end(), before.begin() + 1,
+                     [&moved](double x, double y) { return !moved(x, y); });
 }
 
 }  // namespace
 
 Matrix ReduceToHessenberg(const Matrix& a) {
   Matrix w = a;
-  const std::int32_t n = w.rows();
-  if (n < 3) return w;
-  Matrix p(n, n);
-  Matrix t(n, n);
-  for (std::int32_t k = 1; k <= n - 2; ++k) {
-    bool needsWork = false;
-    for (std::int32_t i = k + 2; i <= n; ++i) {
-      if (w(i, k) != 0.0) {
-        needsWork = true;
-        break;
-      }
-    }
-    if (needsWork) ReduceColumn(w, p, t, k);
-    ReportProgress(k, n - 2);
+  for (Index k = 1; k + 2 <= w.rows(); ++k) {
+    if (NeedsReflection(w, k)) Reflect(w, k);
   }
   return w;
 }
 
 EigenvalueSearch FindEigenvalues(const Matrix& a, double errorBound, std::int32_t cycleLimit,
                                  double shiftCriterion) {
-  EigenvalueSearch out;
-  out.order = a.rows();
-  out.eigenvalues = Matrix(out.order, 1);
-  out.positions = Matrix(out.order, 1);
-  // The reduction takes n^4 steps and the cycles about n^3 each: for the orders
-  // where it matters, the reduction is most of the time.
-  Matrix reduced;
-  {
-    const ProgressPhase phase(0.0, 0.7);
-    reduced = reference::ReduceToHessenberg(a);
-  }
-  const ProgressPhase phase(0.7, 1.0);
-  Cycles cycles(std::move(reduced), out);
-  const std::int32_t left = cycles.Run(errorBound, cycleLimit, shiftCriterion);
-  out.foundCount = out.order - left;
-  return out;
+  const Index n = a.rows();
+  EigenvalueSearch result{.order = n, .eigenvalues = Matrix(n, 1), .positions = Matrix(n, 1)};
+  Search search(reference::ReduceToHessenberg(a), result);
+  result.foundCount = n - search.Run(errorBound, cycleLimit, shiftCriterion);
+  return result;
 }
 
 EigenvectorSearch InverseIteration(const Matrix& a, const EigenvalueSearch& found,
                                    double errorBound, std::int32_t cycleLimit,
                                    double additionalShift, std::span<const std::uint32_t> seeds) {
-  const std::int32_t n = a.rows();
-  const std::int32_t count = found.foundCount;
-  EigenvectorSearch out;
-  out.vectors = Matrix(n, count);
-  out.statuses = Matrix(count, 1);
-  out.solves.assign(static_cast<std::size_t>(count), 0);
-
-  const std::int64_t solves = std::max<std::int64_t>(cycleLimit, 1);  // at most, per vector
-  List<std::int32_t> permutation(n);
-  List<double> previous(n);
-  List<double> x(n);
-  for (std::int32_t k = 1; k <= count; ++k) {
+  const Index n = a.rows();
+  EigenvectorSearch result{.vectors = Matrix(n, found.foundCount),
+                           .statuses = Matrix(found.foundCount, 1),
+                           .solves = {}};
+  for (Index k = 1; k <= found.foundCount; ++k) {
     const double lambda = found.eigenvalues(k, 1);
-    const auto p = static_cast<std::int32_t>(std::nearbyint(found.positions(k, 1)));
+    const auto position = static_cast<Index>(std::lround(found.positions(k, 1)));
 
-    UniformRandom random(seeds[static_cast<std::size_t>(k - 1)]);
-    for (std::int32_t i = 1; i <= n; ++i) {
-      x(i) = 0.5 - static_cast<double>(random.Next());
-    }
+    std::vector<double> v(static_cast<std::size_t>(n) + 1, 0.0);
+    UniformRandom draw(seeds[static_cast<std::size_t>(k) - 1]);
+    for (Index i = 1; i <= n; ++i) v[static_cast<std::size_t>(i)] = 0.5 - static_cast<double>(draw.Next());
 
-    // The shift lies beside the eigenvalue, on the side away from A(p, p), so that
-    // the shifted matrix is not exactly singular where the eigenvalue is exact.
-    Matrix w = a;
-    const double sigma =
-        a(p, p) - lambda >= 0.0 ? lambda - additionalShift : lambda + additionalShift;
-    for (std::int32_t i = 1; i <= n; ++i) {
-      w(i, i) = w(i, i) - sigma;
-      permutation(i) = i;
-    }
+    // Beside the eigenvalue, away from A's diagonal entry at its position.
+    const bool above = a(position, position) - lambda >= 0.0;
+    const double sigma = above ? lambda - additionalShift : lambda + additionalShift;
+    Matrix lu = a;
+    for (Index i = 1; i <= n; ++i) lu(i, i) -= sigma;
 
-    const bool regular = FactorShifted(w, permutation);
-    std::int32_t notConverged = 0;
-    if (regular) {
-      std::int32_t c = 0;
-      for (;;) {
-        ReportProgress((k - 1) * solves + c, count * solves);
-        c = c + 1;
-        for (std::int32_t i = 1; i <= n; ++i) previous(i) = x(i);
-        for (std::int32_t i = 1; i <= n; ++i) {
-          x(i) = previous(permutation(i));
-        }
-        for (std::int32_t i = 1; i <= n; ++i) {
-          double s = 0.0;
-          for (std::int32_t j = 1; j <= i - 1; ++j) s = s + w(i, j) * x(j);
-          x(i) = x(i) - s;
-        }
-        for (std::int32_t i = n; i >= 1; --i) {
-          double s = 0.0;
-          for (std::int32_t j = i + 1; j <= n; ++j) s = s + w(i, j) * x(j);
-          x(i) = (x(i) - s) / w(i, i);
-        }
-        double squares = 0.0;
-        for (std::int32_t i = 1; i <= n; ++i) squares = squares + x(i) * x(i);
-        const double nu = std::sqrt(squares);
-        for (std::int32_t i = 1; i <= n; ++i) x(i) = x(i) / nu;
-
-        // Absolute values only: a vector whose sign flips from one solve to the
-        // next has still settled.
-        notConverged = 0;
-        for (std::int32_t i = 1; i <= n; ++i) {
-          const double step = std::fabs(std::fabs(x(i)) - std::fabs(previous(i)));
-          if (step > errorBound) {
-            notConverged = 1;
-            break;
-          }
-        }
-        if (notConverged == 0 || c >= cycleLimit) break;
+    double status = static_cast<double>(VectorStatus::Singular);
+    std::int32_t made = 0;
+    if (const auto order = Factorise(lu)) {
+      bool moving = true;
+      while (moving) {
+        const std::vector<double> before = v;
+        SolveAndNormalise(lu, *order, v);
+        ++made;
+        moving = StillMoving(v, before, errorBound);
+        if (made >= cycleLimit) break;
       }
-      out.solves[static_cast<std::size_t>(k - 1)] = c;
+      status = moving ? static_cast<double>(VectorStatus::NotConverged)
+                      : static_cast<double>(VectorStatus::Converged);
+      if (!moving) ++result.convergedCount;
     }
-
-    for (std::int32_t i = 1; i <= n; ++i) out.vectors(i, k) = x(i);
-    if (!regular) {
-      out.statuses(k, 1) = static_cast<double>(VectorStatus::Singular);
-    } else {
-      out.statuses(k, 1) = static_cast<double>(notConverged);
-      if (notConverged == 0) out.convergedCount = out.convergedCount + 1;
-    }
+    result.solves.push_back(made);
+    result.statuses(k, 1) = status;
+    for (Index i = 1; i <= n; ++i) result.vectors(i, k) = v[static_cast<std::size_t>(i)];
   }
-  return out;
+  return result;
 }
 
 }  // namespace mxb::reference

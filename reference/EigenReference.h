@@ -5,8 +5,9 @@
 
 #include "numeric/Eigen.h"
 
-// The straightforward eigen routines, kept as the measure of the fast ones: the same
-// results, bit for bit, is what the fast routines promise.
+// The eigen routines written a second time, straight from the method and on their
+// own (reference/EigenReference.cpp shares no code with numeric/Eigen), as the measure
+// of the fast ones: the same results, bit for bit, is what the fast routines promise.
 namespace mxb::reference {
 
 Matrix ReduceToHessenberg(const Matrix& a);

@@ -20,6 +20,21 @@
 
 namespace mxb::reference {
 
+// The row from k to last whose entry in column k is largest in size (the upper one of
+// equals), and that size; the rows are compared from the top down.
+struct Pivot {
+  std::int32_t row;
+  double size;
+};
+inline Pivot LargestInColumn(const Matrix& w, std::int32_t k, std::int32_t last) {
+  Pivot best{k, std::fabs(w(k, k))};
+  for (std::int32_t i = k + 1; i <= last; ++i) {
+    const double size = std::fabs(w(i, k));
+    if (size > best.size) best = {i, size};
+  }
+  return best;
+}
+
 inline Matrix Product(const Matrix& a, const Matrix& b) {
   const std::int32_t m = a.rows();
   const std::int32_t n = a.cols();
@@ -42,14 +57,7 @@ inline DeterminantResult Determinant(const Matrix& a) {
   std::int32_t exchanges = 0;
 
   for (std::int32_t k = 1; k <= n - 1; ++k) {
-    std::int32_t p = k;
-    double g = std::fabs(w(k, k));
-    for (std::int32_t i = k + 1; i <= n; ++i) {
-      if (std::fabs(w(i, k)) > g) {
-        g = std::fabs(w(i, k));
-        p = i;
-      }
-    }
+    const auto [p, g] = LargestInColumn(w, k, n);
     if (g == 0.0) break;
     if (p != k) {
       ++exchanges;
@@ -69,14 +77,15 @@ inline DeterminantResult Determinant(const Matrix& a) {
 }
 
 inline LUFactorsResult LUFactors(const Matrix& a, bool pivoting) {
-  const std::int32_t m = a.rows();
-  const std::int32_t n = a.cols();
   LUFactorsResult r;
   r.U = a;
+  Matrix& u = r.U;
+  const std::int32_t m = u.rows();
+  const std::int32_t n = u.cols();
   r.steps = std::min(m, n);
+  // map(i): the row of a that stands in row i.
   r.map = Matrix(m, 1);
   for (std::int32_t i = 1; i <= m; ++i) r.map(i, 1) = i;
-  Matrix& u = r.U;
 
   for (std::int32_t k = 1; k <= r.steps; ++k) {
     double g = std::fabs(u(k, k));
@@ -87,12 +96,9 @@ inline LUFactorsResult LUFactors(const Matrix& a, bool pivoting) {
     }
     std::int32_t p = k;
     if (pivoting) {
-      for (std::int32_t i = k + 1; i <= m; ++i) {
-        if (std::fabs(u(i, k)) > g) {
-          g = std::fabs(u(i, k));
-          p = i;
-        }
-      }
+      const Pivot largest = LargestInColumn(u, k, m);
+      p = largest.row;
+      g = largest.size;
     }
     if (g == 0.0) continue;  // nothing to eliminate below a zero column
     if (p != k) {
@@ -107,14 +113,13 @@ inline LUFactorsResult LUFactors(const Matrix& a, bool pivoting) {
     }
   }
 
+  // The multipliers of the steps made move into L, below its unit diagonal, and
+  // leave zeros behind in U.
   r.L = Matrix(m, m);
-  for (std::int32_t i = 1; i <= m; ++i) {
-    r.L(i, i) = 1.0;
-    const std::int32_t last = std::min(i - 1, r.steps);
-    for (std::int32_t j = 1; j <= last; ++j) {
-      r.L(i, j) = u(i, j);
-      u(i, j) = 0.0;
-    }
+  for (std::int32_t j = 1; j <= m; ++j) {
+    r.L(j, j) = 1.0;
+    if (j > r.steps) continue;
+    for (std::int32_t i = j + 1; i <= m; ++i) std::swap(r.L(i, j), u(i, j));
   }
   r.factored = true;
   return r;
@@ -211,14 +216,7 @@ inline AdjointByInverseResult AdjointByInverse(const Matrix& a) {
   for (std::int32_t i = 1; i <= n; ++i) order[i] = i;
 
   for (std::int32_t k = 1; k <= n; ++k) {
-    double g = std::fabs(w(k, k));
-    std::int32_t p = k;
-    for (std::int32_t i = k + 1; i <= n; ++i) {
-      if (std::fabs(w(i, k)) > g) {
-        g = std::fabs(w(i, k));
-        p = i;
-      }
-    }
+    const auto [p, g] = LargestInColumn(w, k, n);
     if (g == 0.0) {
       r.pivotProduct = e;
       r.rowExchanges = exchanges;

@@ -450,8 +450,14 @@ void MainWindow::dropEvent(QDropEvent* event) {
   const std::vector<std::string> paths = DroppedFiles(event->mimeData());
   if (paths.empty()) return;
   event->acceptProposedAction();
+  OpenFiles(paths);
+}
+
+void MainWindow::OpenFiles(const std::vector<std::string>& paths) {
   Run([&paths](Core& core) { FilesDropped(core, paths); });
 }
+
+std::string MainWindow::ProjectPathOf(std::string_view text) { return UnquotedPath(text); }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::FocusIn) {

@@ -5,6 +5,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/Core.h"
 
@@ -31,6 +32,13 @@ class MainWindow : public QMainWindow {
   // actions (menuItem).
   QWidget* control(std::string_view name) const;
   QAction* menuItem(std::string_view name) const;
+
+  // Files dropped onto the window, or named on the command line: the first one is
+  // opened as a project (without its enclosing double quotes), then every window
+  // follows core.
+  void OpenFiles(const std::vector<std::string>& paths);
+  // The project path that OpenFiles takes from such a text.
+  static std::string ProjectPathOf(std::string_view text);
 
  Q_SIGNALS:
   // The person (or the system) asked to close the window; it closes after this.

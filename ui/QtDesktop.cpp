@@ -19,7 +19,7 @@
 #include <exception>
 #include <thread>
 
-#include "numeric/Progress.h"
+#include "core/desktop/LongTask.h"
 
 #include "ui/AboutWindow.h"
 #include "ui/HelpWindow.h"
