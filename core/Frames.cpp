@@ -19,6 +19,12 @@ namespace {
 
 using enum FrameId;
 
+struct FrameRoutines {
+  FrameId frame;
+  void (*setUp)(Core&);
+  void (*reset)(Core&);
+};
+
 constexpr std::array<FrameRoutines, kFrameCount> kFrames{{
     {A, &SetUpMatrixAFrame, &RemoveMatrixA},
     {B, &SetUpMatrixBFrame, &RemoveMatrixB},
@@ -49,9 +55,11 @@ constexpr bool InFrameOrder() {
 }
 static_assert(InFrameOrder(), "the frame table is indexed by FrameId");
 
-}  // namespace
+const FrameRoutines& RoutinesOf(FrameId f) {
+  return kFrames.at(static_cast<std::size_t>(Index(f)));
+}
 
-const FrameRoutines& RoutinesOf(FrameId f) { return kFrames.at(static_cast<std::size_t>(Index(f))); }
+}  // namespace
 
 void SetUpFrame(Core& core, FrameId f) { RoutinesOf(f).setUp(core); }
 

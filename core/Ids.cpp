@@ -66,12 +66,4 @@ Presence PresenceOf(FrameId f) {
   return Presence::A;
 }
 
-std::string Indexed(std::string_view name, int index) {
-  std::string s(name);
-  s += '(';
-  s += std::to_string(index);
-  s += ')';
-  return s;
-}
-
 }  // namespace mxb

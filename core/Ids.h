@@ -97,7 +97,5 @@ inline constexpr TaskId SpecialMatrix = 18;
 inline constexpr TaskId Symmetry = 19;
 }  // namespace Task
 
-// "name(index)", the name of one member of a control array.
-std::string Indexed(std::string_view name, int index);
 
 }  // namespace mxb

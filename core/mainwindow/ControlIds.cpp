@@ -31,7 +31,8 @@ std::string Name(ControlId id) {
 std::optional<ControlArray> ArrayNamed(std::string_view name) {
   for (std::size_t e = 0; e < kEntries.size(); ++e) {
     if (kEntries[e].extent > 0 && kEntries[e].name == name) {
-      return ControlArray{static_cast<std::uint16_t>(e), static_cast<std::int16_t>(kEntries[e].extent)};
+      return ControlArray{static_cast<std::uint16_t>(e),
+                          static_cast<std::int16_t>(kEntries[e].extent)};
     }
   }
   return std::nullopt;

@@ -12,11 +12,11 @@
 namespace mxb {
 
 // Every control of the main window, once. A single control comes with its design
-// caption or text, its tooltip and whether it starts enabled; a control array with
-// the number of indices it may use (its members, not all of which exist, are declared
-// by DeclareMainWindowControls in core/mainwindow/MainWindowControls.h). Both the identifiers below and the declared controls
-// come from this list, so a control cannot be reached without being declared, and a
-// misspelt name does not compile.
+// caption or text, its tooltip and whether it starts enabled; a control array with the
+// number of indices it may use (its members, not all of which exist, are declared by
+// DeclareMainWindowControls in core/mainwindow/MainWindowControls.h). Both the
+// identifiers below and the declared controls come from this list, so a control cannot
+// be reached without being declared, and a misspelt name does not compile.
 //
 // ONE(name, text, toolTip, enabled)   ARRAY(name, extent)
 #define MXB_MAIN_WINDOW_CONTROLS(ONE, ARRAY)                                                    \

@@ -65,7 +65,8 @@ void DeclareMainWindowControls(ControlSet& c) {
   for (std::size_t e = 0; e < list.size(); ++e) {
     const ctl::ControlDesign& entry = list[e];
     if (entry.extent == 0) {
-      Add(c, ControlId{static_cast<std::uint16_t>(e), -1}, entry.text, entry.toolTip, entry.enabled);
+      Add(c, ControlId{static_cast<std::uint16_t>(e), -1}, entry.text, entry.toolTip,
+          entry.enabled);
     }
   }
 

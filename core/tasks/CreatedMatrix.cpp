@@ -54,7 +54,9 @@ std::optional<std::pair<std::int32_t, std::int32_t>> CreatedCounts(Core& core) {
   return std::pair{static_cast<std::int32_t>(*rows), static_cast<std::int32_t>(*cols)};
 }
 
-void FollowRows(Core& core) { core.main[ctl::txtColsCreated].text = core.main[ctl::txtRowsCreated].text; }
+void FollowRows(Core& core) {
+  core.main[ctl::txtColsCreated].text = core.main[ctl::txtRowsCreated].text;
+}
 
 }  // namespace
 

@@ -41,7 +41,8 @@ TEST_F(SpecialMatrixTask, TheDefaultsMakeATwoByTwoOfZeroesAndEnableTheFrame) {
   EXPECT_TRUE(desktop.messages.empty()) << desktop.lastText();
   EXPECT_EQ(Created(), Rows({{0, 0}, {0, 0}}));
   EXPECT_TRUE(core.wb.exists(FrameId::Created));
-  for (const ControlArray button : {ctl::cmdPrint, ctl::cmdShow, ctl::cmdSave, ctl::cmdIntoA, ctl::cmdIntoB}) {
+  for (const ControlArray button :
+       {ctl::cmdPrint, ctl::cmdShow, ctl::cmdSave, ctl::cmdIntoA, ctl::cmdIntoB}) {
     EXPECT_TRUE(c(button(15)).enabled) << button(15);
   }
   ASSERT_NE(core.grids.Find(FrameId::Created), nullptr);

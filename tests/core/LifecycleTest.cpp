@@ -497,7 +497,8 @@ TEST_F(LifecycleTest, ResetARemovesEveryResultOfAButNotTheOthers) {
     if (f == FrameId::Solution || f == FrameId::Created) continue;
     ExpectSlotGone(f);
   }
-  for (const ControlId label : {ctl::lblDeterminantOfA, ctl::lblTraceOfA, ctl::lblDefiniteness, ctl::lblSymmetry}) {
+  for (const ControlId label :
+       {ctl::lblDeterminantOfA, ctl::lblTraceOfA, ctl::lblDefiniteness, ctl::lblSymmetry}) {
     EXPECT_EQ(c(label).text, "") << label;
   }
   EXPECT_FALSE(core.wb.determinant.exists);
@@ -930,7 +931,8 @@ TEST(Lifecycle, AReplacedMatrixTakesNoTextFromTheEditorOfTheOldOne) {
 
 TEST_F(LifecycleTest, ResultFrameSetUpsShapeTheirGridAndShowTheirFrame) {
   using enum FrameId;
-  for (FrameId f : {Sum, Difference, Product, L, U, Q, R, Inverse, Adjoint, Transpose, Permutation}) {
+  for (FrameId f :
+       {Sum, Difference, Product, L, U, Q, R, Inverse, Adjoint, Transpose, Permutation}) {
     SCOPED_TRACE(Info(f).frameCaption);
     core.wb.slot(f).data = Marked(2, 3, 0);
     SetUpFrame(core, f);
@@ -975,8 +977,8 @@ TEST_F(LifecycleTest, CreatedFrameSetUpEnablesItsButtons) {
   core.wb.slot(FrameId::Created).data = Matrix(3, 3);
   SetUpFrame(core, FrameId::Created);
   EXPECT_TRUE(core.wb.exists(FrameId::Created));
-  for (const ControlId b :
-       {ctl::cmdPrint(15), ctl::cmdShow(15), ctl::cmdSave(15), ctl::cmdIntoA(15), ctl::cmdIntoB(15)}) {
+  for (const ControlId b : {ctl::cmdPrint(15), ctl::cmdShow(15), ctl::cmdSave(15),
+                            ctl::cmdIntoA(15), ctl::cmdIntoB(15)}) {
     EXPECT_TRUE(c(b).enabled) << b;
   }
   const GridWindow* w = core.grids.Find(FrameId::Created);

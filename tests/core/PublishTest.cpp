@@ -160,7 +160,8 @@ TEST_F(PublishTest, RunWatchedNamesTheTaskAndTheFaultAndGivesNoResult) {
     test::FakeDesktop d;
     Core fresh(d);
     volatile double big = 1e300;
-    const std::optional<double> r = RunWatched(fresh, "Inverse(A)", [&] { return k.arithmetic(big); });
+    const std::optional<double> r =
+        RunWatched(fresh, "Inverse(A)", [&] { return k.arithmetic(big); });
     EXPECT_FALSE(r.has_value());
     ASSERT_EQ(d.messages.size(), 1u);
     EXPECT_EQ(d.messages[0].text, k.message);

@@ -171,10 +171,11 @@ TEST_F(SystemPanelTest, CreateMakesAnEmptySystemOfTheModesShape) {
     EXPECT_EQ(core.wb.slot(kSystem).data, Matrix(k.rows, k.cols));
     EXPECT_EQ(c(ctl::txtEquations).text, IntegerText(k.rows));
     EXPECT_EQ(c(ctl::txtUnknowns).text, k.shownUnknowns);
-    EXPECT_EQ(Enabled(core, {ctl::cmdPrint(18), ctl::cmdShow(18), ctl::cmdSave(18), ctl::cmdClearSystem,
-                             ctl::cmdResetSystem, ctl::cmdSolve, ctl::cmdCreateSystem, ctl::cmdRetrieveSystem,
-                             ctl::txtEquations, ctl::txtUnknowns}),
-              std::vector<bool>({true, true, true, true, true, true, false, false, false, false}));
+    EXPECT_EQ(
+        Enabled(core, {ctl::cmdPrint(18), ctl::cmdShow(18), ctl::cmdSave(18), ctl::cmdClearSystem,
+                       ctl::cmdResetSystem, ctl::cmdSolve, ctl::cmdCreateSystem,
+                       ctl::cmdRetrieveSystem, ctl::txtEquations, ctl::txtUnknowns}),
+        std::vector<bool>({true, true, true, true, true, true, false, false, false, false}));
 
     const GridWindow* w = Window(kSystem);
     ASSERT_NE(w, nullptr);
@@ -296,8 +297,8 @@ TEST_F(SystemPanelTest, ResetRemovesSystemAndSolutionAndReturnsToTheStart) {
   EXPECT_FALSE(c(ctl::OptSystem(2)).checked);
   EXPECT_EQ(core.wb.systemMode, 0);
   EXPECT_EQ(core.wb.solveFailed, 0);
-  EXPECT_EQ(Enabled(core, {ctl::cmdPrint(18), ctl::cmdShow(18), ctl::cmdSave(18), ctl::cmdClearSystem,
-                           ctl::cmdResetSystem, ctl::cmdSolve}),
+  EXPECT_EQ(Enabled(core, {ctl::cmdPrint(18), ctl::cmdShow(18), ctl::cmdSave(18),
+                           ctl::cmdClearSystem, ctl::cmdResetSystem, ctl::cmdSolve}),
             std::vector<bool>(6, false));
   EXPECT_EQ(CreationEnabling(core), std::vector<bool>({false, true, false, true, true}));
 }
