@@ -139,7 +139,7 @@ TEST(MainWindowControls, DesignTextsAndTooltips) {
     EXPECT_EQ(c.text, e.text) << e.name;
     EXPECT_EQ(c.toolTip, e.toolTip) << e.name;
   }
-  for (std::string_view box : kMainWindowTextBoxes) EXPECT_TRUE(fx.core.main.HasName(box)) << box;
+  for (const ControlId box : kMainWindowTextBoxes) EXPECT_TRUE(fx.core.main.Has(box)) << box;
 }
 
 TEST(MainWindowControls, OneOptionSelectedPerGroupAndSelectingMovesIt) {

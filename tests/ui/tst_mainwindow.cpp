@@ -232,8 +232,9 @@ class TestMainWindow : public QObject {
         QCOMPARE(frame->accessibleName(), Q(control.text.empty() ? control.toolTip : control.text));
       }
     }
-    for (std::string_view box : mxb::kMainWindowTextBoxes) {
-      QVERIFY2(!W(box)->accessibleName().isEmpty(), std::string(box).c_str());
+    for (const mxb::ControlId id : mxb::kMainWindowTextBoxes) {
+      const std::string box = mxb::ctl::Name(id);
+      QVERIFY2(!W(box)->accessibleName().isEmpty(), box.c_str());
     }
     const struct {
       const char* box;
@@ -262,15 +263,16 @@ class TestMainWindow : public QObject {
   }
 
   void clickingIntoATextBoxSelectsItsTextSoTypingReplacesIt() {
-    for (std::string_view name : mxb::kMainWindowTextBoxes) {
-      if (name == "txtUnknowns") continue;  // disabled at start
+    for (const mxb::ControlId id : mxb::kMainWindowTextBoxes) {
+      if (id == mxb::ctl::txtUnknowns) continue;  // disabled at start
+      const std::string name = mxb::ctl::Name(id);
       QLineEdit* box = W<QLineEdit>(name);
       QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(box->width() - 4, box->height() / 2));
       QTRY_VERIFY2(box->hasSelectedText() && box->selectedText() == box->text(),
                    std::string(name).c_str());
       QTest::keyClicks(box, QStringLiteral("5"));
       QCOMPARE(box->text(), QStringLiteral("5"));
-      QCOMPARE(core->main.ByName(name).text, std::string("5"));
+      QCOMPARE(core->main[id].text, std::string("5"));
     }
   }
 
