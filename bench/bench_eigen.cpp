@@ -61,7 +61,7 @@ void BM_ComputeEigen(benchmark::State& state) {
   core.wb.slot(FrameId::A).data = SymmetricRandom(n);
   core.wb.setExists(FrameId::A, true);
   for (auto _ : state) {
-    ComputeEigen(core);
+    ComputeEigen(core, "Eigen(A)");
     state.PauseTiming();
     ClearLog(core);  // the log would otherwise grow by a block per iteration
     state.ResumeTiming();

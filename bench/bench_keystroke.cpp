@@ -34,8 +34,8 @@ struct Workbench {
     ComputeColumnWidths(core.wb, screen.gridWindows().ReadDefaultColumnWidth());
     screen.gridWindows().ReadGridMetrics();
     screen.mainWindow().show();
-    core.main["txtRowsA"].text = std::to_string(rows);
-    core.main["txtColsA"].text = std::to_string(cols);
+    core.main[ctl::txtRowsA].text = std::to_string(rows);
+    core.main[ctl::txtColsA].text = std::to_string(cols);
     cmdCreateA_Click(core);
     screen.Sync();
     MSFlexGrid_Click(core, FrameId::A, 1, 1);

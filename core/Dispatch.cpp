@@ -20,8 +20,6 @@ namespace {
 using enum Operands;
 using enum ShapeRule;
 
-// Routines of the tasks that are not available yet stay nullptr; their buttons
-// still pass the checks and then do nothing.
 constexpr std::array<TaskInfo, 17> kTasks{{
     {Task::Sum, "A + B", "Add", AandB, SameSize, &ComputeSum},
     {Task::Difference, "A - B", "Subtract", AandB, SameSize, &ComputeDifference},
@@ -100,9 +98,14 @@ std::optional<FailedCheck> Check(const Workbench& wb, const TaskInfo& task) {
 
 std::span<const TaskInfo> Tasks() { return kTasks; }
 
+std::string_view TaskCaption(TaskId t) {
+  const TaskInfo* task = Find(t);
+  return task != nullptr ? task->caption : std::string_view();
+}
+
 void cmdTask_Click(Core& core, TaskId t) {
   core.wb.lastTask = t;
-  core.main["mnuPrint"].enabled = true;
+  core.main[ctl::mnuPrint].enabled = true;
   // No entry is left half-typed in an editor while a task runs.
   core.grids.Get(FrameId::A).HideEditor();
   core.grids.Get(FrameId::B).HideEditor();
@@ -115,9 +118,7 @@ void cmdTask_Click(Core& core, TaskId t) {
     }
     // Every step of a task allocates before it changes anything, so a task that runs
     // out of memory has left the workbench as it was.
-    if (task->routine != nullptr && !WithinMemory(core, task->caption, [&] { task->routine(core); })) {
-      return;
-    }
+    if (!WithinMemory(core, task->caption, [&] { task->routine(core, task->caption); })) return;
   }
   core.desktop.RaiseMainWindow();
 }

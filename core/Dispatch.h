@@ -7,7 +7,9 @@
 
 namespace mxb {
 
-using TaskRoutine = void (*)(Core&);
+// A task's routine is handed the caption of its button ("Inverse(A)"), by which the
+// fault-watched step (RunWatched) and its messages name the task.
+using TaskRoutine = void (*)(Core&, std::string_view caption);
 
 // Which matrices a task needs before it may run.
 enum class Operands { None, A, AandB };
@@ -27,11 +29,15 @@ struct TaskInfo {
   std::string_view toolTip;
   Operands operands;
   ShapeRule shape;
-  TaskRoutine routine;  // nullptr while the task is not available
+  TaskRoutine routine;
 };
 
 // The seventeen task buttons in TaskId order.
 std::span<const TaskInfo> Tasks();
+
+// The caption of task t's button as the task table has it ("Inverse(A)"); empty for
+// an index without a button.
+std::string_view TaskCaption(TaskId t);
 
 // Click of cmdTask(t): records the task, checks its operands in a fixed order and
 // runs it, or reports the first failed check.

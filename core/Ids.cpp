@@ -5,36 +5,36 @@ namespace mxb {
 namespace {
 
 constexpr std::array<FrameInfo, kFrameCount> kFrames{{
-    {"A", "frmA", "Matrix A", "MSFlexGridA", "txtRowsA", "txtColsA"},
-    {"B", "frmB", "Matrix B", "MSFlexGridB", "txtRowsB", "txtColsB"},
-    {"A + B", "frmSum", "A + B", "MSFlexGridSum", "lblRowsSum", "lblColsSum"},
-    {"A - B", "frmDifference", "A - B", "MSFlexGridDifference", "lblRowsDifference",
-     "lblColsDifference"},
-    {"A * B", "frmProduct", "A * B", "MSFlexGridProduct", "lblRowsProduct", "lblColsProduct"},
-    {"L", "frmLfactor", "L", "MSFlexGridLfactor", "lblRowsLfactor", "lblColsLfactor"},
-    {"U", "frmUfactor", "U", "MSFlexGridUfactor", "lblRowsUfactor", "lblColsUfactor"},
-    {"Q", "frmQfactor", "Q", "MSFlexGridQfactor", "lblRowsQfactor", "lblColsQfactor"},
-    {"R", "frmRfactor", "R", "MSFlexGridRfactor", "lblRowsRfactor", "lblColsRfactor"},
-    {"Inverse(A)", "frmInverse", "Inverse of A", "MSFlexGridInverse", "lblRowsInverse",
-     "lblColsInverse"},
-    {"Adjoint(A)", "frmAdjoint", "Adjoint of A", "MSFlexGridAdjoint", "lblRowsAdjoint",
-     "lblColsAdjoint"},
+    {"A", "frmA", "Matrix A", "MSFlexGridA", ctl::txtRowsA, ctl::txtColsA},
+    {"B", "frmB", "Matrix B", "MSFlexGridB", ctl::txtRowsB, ctl::txtColsB},
+    {"A + B", "frmSum", "A + B", "MSFlexGridSum", ctl::lblRowsSum, ctl::lblColsSum},
+    {"A - B", "frmDifference", "A - B", "MSFlexGridDifference", ctl::lblRowsDifference,
+     ctl::lblColsDifference},
+    {"A * B", "frmProduct", "A * B", "MSFlexGridProduct", ctl::lblRowsProduct, ctl::lblColsProduct},
+    {"L", "frmLfactor", "L", "MSFlexGridLfactor", ctl::lblRowsLfactor, ctl::lblColsLfactor},
+    {"U", "frmUfactor", "U", "MSFlexGridUfactor", ctl::lblRowsUfactor, ctl::lblColsUfactor},
+    {"Q", "frmQfactor", "Q", "MSFlexGridQfactor", ctl::lblRowsQfactor, ctl::lblColsQfactor},
+    {"R", "frmRfactor", "R", "MSFlexGridRfactor", ctl::lblRowsRfactor, ctl::lblColsRfactor},
+    {"Inverse(A)", "frmInverse", "Inverse of A", "MSFlexGridInverse", ctl::lblRowsInverse,
+     ctl::lblColsInverse},
+    {"Adjoint(A)", "frmAdjoint", "Adjoint of A", "MSFlexGridAdjoint", ctl::lblRowsAdjoint,
+     ctl::lblColsAdjoint},
     {"Transpose(A)", "frmTranspose", "Transpose of A", "MSFlexGridTranspose",
-     "lblRowsTranspose", "lblColsTranspose"},
+     ctl::lblRowsTranspose, ctl::lblColsTranspose},
     {"Eigenvectors found", "frmEigenvectors", "Eigenvectors found", "MSFlexGridEigenvectors",
-     "lblRowsEigenvectors", "lblColsEigenvectors"},
+     ctl::lblRowsEigenvectors, ctl::lblColsEigenvectors},
     {"Eigenvalues found", "frmEigenvalues", "Eigenvalues found", "MSFlexGridEigenvalues",
-     "lblRowsEigenvalues", "lblColsEigenvalues"},
+     ctl::lblRowsEigenvalues, ctl::lblColsEigenvalues},
     {"System Solution", "frmSolution", "System solution", "MSFlexGridSolution",
-     "lblRowsSolution", "lblColsSolution"},
-    {"Special matrix", "frmCreated", "Created matrix", "MSFlexGridCreated", "txtRowsCreated",
-     "txtColsCreated"},
+     ctl::lblRowsSolution, ctl::lblColsSolution},
+    {"Special matrix", "frmCreated", "Created matrix", "MSFlexGridCreated", ctl::txtRowsCreated,
+     ctl::txtColsCreated},
     {"Permutation matrix", "frmPermutation", "Permutation matrix", "MSFlexGridPermutation",
-     "lblRowsPermutation", "lblColsPermutation"},
+     ctl::lblRowsPermutation, ctl::lblColsPermutation},
     {"Map of exchanges", "frmExchanges", "Map of exchanges", "MSFlexGridExchanges",
-     "lblRowsExchanges", "lblColsExchanges"},
+     ctl::lblRowsExchanges, ctl::lblColsExchanges},
     {"System of linear equations", "frmSystem", "System of linear equations",
-     "MSFlexGridSystem", "txtEquations", "txtUnknowns"},
+     "MSFlexGridSystem", ctl::txtEquations, ctl::txtUnknowns},
 }};
 
 }  // namespace
@@ -64,14 +64,6 @@ Presence PresenceOf(FrameId f) {
     case FrameId::System: return Presence::System;
   }
   return Presence::A;
-}
-
-std::string Indexed(std::string_view name, int index) {
-  std::string s(name);
-  s += '(';
-  s += std::to_string(index);
-  s += ')';
-  return s;
 }
 
 }  // namespace mxb

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/mainwindow/ControlIds.h"
+
 namespace mxb {
 
 // The nineteen matrix slots; the number is also the index of the slot's frame
@@ -42,8 +44,8 @@ struct FrameInfo {
   std::string_view window;        // grid window, frmA ... frmSystem
   std::string_view windowCaption;
   std::string_view grid;          // MSFlexGridA ...
-  std::string_view rowsDisplay;   // count displays of the frame
-  std::string_view colsDisplay;
+  ControlId rowsDisplay;          // count displays of the frame
+  ControlId colsDisplay;
 };
 
 const FrameInfo& Info(FrameId f);
@@ -95,7 +97,5 @@ inline constexpr TaskId SpecialMatrix = 18;
 inline constexpr TaskId Symmetry = 19;
 }  // namespace Task
 
-// "name(index)", the name of one member of a control array.
-std::string Indexed(std::string_view name, int index);
 
 }  // namespace mxb

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/grids/GridRebuild.h"
-#include "core/Lifecycle.h"
+#include "core/Frames.h"
 #include "core/NumberText.h"
 #include "core/grids/Populate.h"
 

@@ -36,7 +36,7 @@ void ClearLog(Core& core) {
   ++core.results.clearCount;
 }
 
-void EnableShowResults(Core& core) { core.main["cmdShowResults"].enabled = true; }
+void EnableShowResults(Core& core) { core.main[ctl::cmdShowResults].enabled = true; }
 
 void cmdShowResults_Click(Core& core) {
   // Every show brings a minimised window back to its normal state (WindowState), so

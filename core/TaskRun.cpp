@@ -2,16 +2,7 @@
 
 #include <string>
 
-#include "core/Dispatch.h"
-
 namespace mxb {
-
-std::string_view TaskCaption(TaskId t) {
-  for (const TaskInfo& task : Tasks()) {
-    if (task.id == t) return task.caption;
-  }
-  return {};
-}
 
 void ReportArithmeticFault(Core& core, std::string_view name, int faults) {
   std::string text(name);

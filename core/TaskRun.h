@@ -11,10 +11,6 @@
 
 namespace mxb {
 
-// The caption of task t's button as the task table has it ("Inverse(A)"); empty for
-// an index without a button.
-std::string_view TaskCaption(TaskId t);
-
 // "<name> could not be computed: the arithmetic met overflow. The previous result is
 // kept." in a critical box; faults is a set of FE_* bits.
 void ReportArithmeticFault(Core& core, std::string_view name, int faults);
@@ -23,7 +19,8 @@ void ReportArithmeticFault(Core& core, std::string_view name, int faults);
 void ReportOutOfMemory(Core& core, std::string_view name);
 
 // Runs a task's arithmetic, and nothing else, under the floating-point watch, and
-// returns its result. When the arithmetic overflowed, divided by zero or met an
+// returns its result. name is the caption the dispatcher handed the task ("Inverse(A)"),
+// or the name of the step ("Solve"). When the arithmetic overflowed, divided by zero or met an
 // invalid operation, or ran out of memory, the person is told which task failed and
 // why, and the result is empty: the caller then publishes nothing. The result is
 // empty too when the person cancelled a long task (Desktop::RunLongTask): the
@@ -57,11 +54,6 @@ auto RunWatched(Core& core, std::string_view name, F&& arithmetic)
     return std::nullopt;
   }
   return result;
-}
-
-template <class F>
-auto RunWatched(Core& core, TaskId t, F&& arithmetic) -> std::optional<std::invoke_result_t<F&>> {
-  return RunWatched(core, TaskCaption(t), std::forward<F>(arithmetic));
 }
 
 // Runs a handler step that allocates (publishing a result, creating a matrix). When

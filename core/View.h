@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/mainwindow/ControlIds.h"
+
 namespace mxb {
 
 // What the screen shows of one control: a button, label, text box, option button,
@@ -18,16 +20,23 @@ struct Control {
   bool checked = false;  // option buttons and check boxes
 };
 
-// The controls of one window by their names ("cmdTask(5)", "txtRowsA"). Only
-// declared names exist: asking for another is a programming error and throws, so a
-// misspelt name cannot silently create a control nobody shows.
+// The controls of the main window. Handlers reach them by their identifiers
+// (core.main[ctl::txtRowsA], core.main[ctl::cmdTask(5)]), so a misspelt control does
+// not compile; the screen, which binds its widgets by the names ("cmdTask(5)"), uses
+// ByName. Only declared controls exist: asking for another is a programming error and
+// throws, so a wrong index cannot silently create a control nobody shows.
 class ControlSet {
  public:
-  void Declare(std::string name, Control initial);
-  bool Has(std::string_view name) const;
+  void Declare(ControlId id, Control initial);
+  bool Has(ControlId id) const;
+  bool HasName(std::string_view name) const;
 
-  Control& operator[](std::string_view name);
-  const Control& operator[](std::string_view name) const;
+  Control& operator[](ControlId id);
+  const Control& operator[](ControlId id) const;
+
+  // The control the screen knows by that name, for the wiring driven by the names.
+  Control& ByName(std::string_view name);
+  const Control& ByName(std::string_view name) const;
 
   const std::map<std::string, Control, std::less<>>& all() const { return controls_; }
 

@@ -55,7 +55,7 @@ void RetrieveMatrix(Core& core, FrameId f) {
   if (!published) return;
   core.wb.CurrentPath = path;
   // Once A or B has come from a file, a project may no longer be opened over them.
-  core.main["mnuOpen"].enabled = false;
+  core.main[ctl::mnuOpen].enabled = false;
   core.desktop.RaiseMainWindow();
 }
 
@@ -105,7 +105,7 @@ LUFactors SavedFactors(const Workbench& wb) { return {wb.savedL, wb.savedU, wb.s
 SystemSection SystemOf(const Core& core) {
   SystemSection s;
   s.system = core.wb.slot(FrameId::System).data;
-  const int selected = SelectedOption(core.main, "OptSystem");
+  const int selected = SelectedOption(core.main, ctl::OptSystem);
   s.mode = selected >= 0 ? selected : core.wb.systemMode;
   if (s.mode == kModeByLUFactors) s.lu = SavedFactors(core.wb);
   return s;
@@ -122,11 +122,11 @@ void ApplySystem(Core& core, SystemSection s, bool showWindow) {
     wb.savedMap = std::move(s.lu->map);
     wb.savedLU = true;
   }
-  SelectOption(core.main, "OptSystem", s.mode);
+  SelectOption(core.main, ctl::OptSystem, s.mode);
   OptSystem_Click(core, s.mode);
   PublishMatrix(core, FrameId::System, std::move(s.system), {.showWindow = showWindow});
-  core.main["txtEquations"].text = IntegerText(rows);
-  core.main["txtUnknowns"].text = IntegerText(s.mode == kModeOverdetermined ? cols - 1 : rows);
+  core.main[ctl::txtEquations].text = IntegerText(rows);
+  core.main[ctl::txtUnknowns].text = IntegerText(s.mode == kModeOverdetermined ? cols - 1 : rows);
 }
 
 void cmdSave_Click(Core& core, int f) {
@@ -192,10 +192,10 @@ void cmdRetrieveLU_Click(Core& core) {
   wb.savedMap = std::move(lu->map);
   wb.savedLU = true;
   wb.CurrentPath = path;
-  core.main["txtEquations"].text = order;
-  core.main["txtUnknowns"].text = order;
-  core.main["cmdCreateSystem"].enabled = true;
-  core.main["cmdRetrieveSystem"].enabled = true;
+  core.main[ctl::txtEquations].text = order;
+  core.main[ctl::txtUnknowns].text = order;
+  core.main[ctl::cmdCreateSystem].enabled = true;
+  core.main[ctl::cmdRetrieveSystem].enabled = true;
 }
 
 }  // namespace mxb

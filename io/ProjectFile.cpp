@@ -7,13 +7,21 @@
 #include <optional>
 #include <utility>
 
-#include "core/Lifecycle.h"
+#include "core/MatrixPanel.h"
 #include "core/NumberText.h"
 #include "core/Publish.h"
 #include "core/Snapshot.h"
 #include "core/TaskRun.h"
 #include "core/systems/SystemPanel.h"
+#include "core/tasks/Adjoint.h"
+#include "core/tasks/Basic.h"
+#include "core/tasks/CreatedMatrix.h"
+#include "core/tasks/Definiteness.h"
 #include "core/tasks/Determinant.h"
+#include "core/tasks/Eigen.h"
+#include "core/tasks/Inverse.h"
+#include "core/tasks/LUFactors.h"
+#include "core/tasks/QRFactors.h"
 #include "io/FileAccess.h"
 #include "io/MatrixFiles.h"
 
@@ -47,7 +55,7 @@ constexpr CarriedSlot kCarriedSlots[] = {
 
 // The number a field shows, as the eigen section keeps it; a text beyond the 64-bit
 // range is kept as 0, which the next run refuses like the field itself.
-double FieldValue(const Core& core, std::string_view field) {
+double FieldValue(const Core& core, ControlId field) {
   return LeadingNumber(core.main[field].text).value_or(0.0);
 }
 
@@ -64,10 +72,10 @@ std::int32_t CycleLimitOf(double value) {
 EigenSection EigenOf(const Core& core) {
   const EigenResult& e = core.wb.eigen;
   EigenSection s;
-  s.errorBound = FieldValue(core, "txtError");
-  s.cycleLimit = FieldValue(core, "txtMaxcy");
-  s.shiftCriterion = FieldValue(core, "txtErs");
-  s.additionalShift = FieldValue(core, "txtPert");
+  s.errorBound = FieldValue(core, ctl::txtError);
+  s.cycleLimit = FieldValue(core, ctl::txtMaxcy);
+  s.shiftCriterion = FieldValue(core, ctl::txtErs);
+  s.additionalShift = FieldValue(core, ctl::txtPert);
   s.found = e.foundCount;
   if (s.found < 1) {
     s.found = 0;
@@ -104,10 +112,10 @@ void ApplyEigen(Core& core, EigenSection s, std::int32_t orderOfA) {
   Workbench& wb = core.wb;
   wb.eigenParameters = {s.errorBound, CycleLimitOf(s.cycleLimit), s.shiftCriterion,
                         s.additionalShift};
-  core.main["txtError"].text = WideText(s.errorBound);
-  core.main["txtMaxcy"].text = IntegerText(wb.eigenParameters.cycleLimit);
-  core.main["txtErs"].text = WideText(s.shiftCriterion);
-  core.main["txtPert"].text = WideText(s.additionalShift);
+  core.main[ctl::txtError].text = WideText(s.errorBound);
+  core.main[ctl::txtMaxcy].text = IntegerText(wb.eigenParameters.cycleLimit);
+  core.main[ctl::txtErs].text = WideText(s.shiftCriterion);
+  core.main[ctl::txtPert].text = WideText(s.additionalShift);
   // A run that found nothing is remembered as such; it shows no frame.
   wb.setExists(FrameId::Eigenvalues, true);
   if (s.found == 0) return;
@@ -225,8 +233,8 @@ Project ProjectOf(const Core& core) {
 
 void ApplyProject(Core& core, Project p) {
   Workbench& wb = core.wb;
-  core.main["cmdShowResults"].enabled = true;
-  core.main["mnuPrint"].enabled = true;
+  core.main[ctl::cmdShowResults].enabled = true;
+  core.main[ctl::mnuPrint].enabled = true;
   ClearWhatIsNotHeld(core, p);
 
   const PublishOptions hidden{.showWindow = false};
@@ -241,18 +249,18 @@ void ApplyProject(Core& core, Project p) {
   }
   if (p.flag(F::Determinant)) {
     wb.determinant = {p.determinant, true};
-    core.main["lblDeterminantOfA"].text = WideText(p.determinant);
+    core.main[ctl::lblDeterminantOfA].text = WideText(p.determinant);
   }
   if (p.flag(F::Trace)) {
     wb.trace = {p.trace, true};
-    core.main["lblTraceOfA"].text = WideText(p.trace);
+    core.main[ctl::lblTraceOfA].text = WideText(p.trace);
   }
   if (p.flag(F::Definiteness)) {
-    core.main["lblDefiniteness"].text = p.definiteness;
+    core.main[ctl::lblDefiniteness].text = p.definiteness;
     wb.definiteness = {std::move(p.definiteness), true};
   }
   if (p.flag(F::Symmetry)) {
-    core.main["lblSymmetry"].text = p.symmetry;
+    core.main[ctl::lblSymmetry].text = p.symmetry;
     wb.symmetric = p.symmetry == "Yes";
     wb.symmetry = {std::move(p.symmetry), true};
   }
@@ -311,7 +319,7 @@ bool WriteProject(Core& core, const std::string& path) {
 }
 
 void mnuOpen_Click(Core& core) {
-  if (!core.main["mnuOpen"].enabled) return;  // greyed once A or B came from a file
+  if (!core.main[ctl::mnuOpen].enabled) return;  // greyed once A or B came from a file
   const std::string path = core.desktop.ChooseFileToOpen();
   if (path.empty()) return;
   ReadProject(core, WithProjectExtension(path));

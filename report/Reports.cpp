@@ -270,10 +270,10 @@ void PrintEigenListing(const Core& core, Listing& d) {
   const EigenResult& e = core.wb.eigen;
   Line(d, "EIGENVALUES/EIGENVECTORS:");
   d.EndLine();
-  ParameterLine(d, "MAXIMUM ERROR:", core.main["txtError"].text);
-  ParameterLine(d, "MAXIMUM # OF CYCLES:", core.main["txtMaxcy"].text);
-  ParameterLine(d, "EIGENVALUE SHIFT CRITERION:", core.main["txtErs"].text);
-  ParameterLine(d, "EIGENVECTOR ADDITIONAL SHIFT:", core.main["txtPert"].text);
+  ParameterLine(d, "MAXIMUM ERROR:", core.main[ctl::txtError].text);
+  ParameterLine(d, "MAXIMUM # OF CYCLES:", core.main[ctl::txtMaxcy].text);
+  ParameterLine(d, "EIGENVALUE SHIFT CRITERION:", core.main[ctl::txtErs].text);
+  ParameterLine(d, "EIGENVECTOR ADDITIONAL SHIFT:", core.main[ctl::txtPert].text);
   const std::int32_t found = FoundCount(e);
   if (found == 0) return;
 

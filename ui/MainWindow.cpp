@@ -18,6 +18,7 @@
 #include <QUrl>
 #include <charconv>
 #include <cmath>
+#include <optional>
 #include <stdexcept>
 #include <vector>
 
@@ -240,7 +241,7 @@ void MainWindow::Run(const std::function<void(Core&)>& handler) {
 }
 
 void MainWindow::BuildMenus() {
-  QMenu* file = menuBar()->addMenu(Caption(core_.main["mnuFile"].text));
+  QMenu* file = menuBar()->addMenu(Caption(core_.main[ctl::mnuFile].text));
   file->setObjectName(QStringLiteral("mnuFile"));
   file->menuAction()->setObjectName(QStringLiteral("mnuFile"));
   // The File menu ends with a separator as designed; Qt would hide it otherwise.
@@ -248,7 +249,7 @@ void MainWindow::BuildMenus() {
   actions_.emplace("mnuFile", file->menuAction());
 
   auto item = [this](QWidget* owner, const std::string& name) {
-    QAction* action = new QAction(Caption(core_.main[name].text), owner);
+    QAction* action = new QAction(Caption(core_.main.ByName(name).text), owner);
     action->setObjectName(Q(name));
     owner->addAction(action);
     const Handler handler = ClickHandler(name);
@@ -283,13 +284,13 @@ void MainWindow::BuildControls() {
   setCentralWidget(client);
 
   for (const PlacedControl& p : MainWindowArrangement()) {
-    if (!core_.main.Has(p.name)) throw std::logic_error("undeclared control " + p.name);
+    if (!core_.main.HasName(p.name)) throw std::logic_error("undeclared control " + p.name);
     QWidget* parentWidget = client;
     if (!p.parent.empty()) {
       parentWidget = control(p.parent);
       if (parentWidget == nullptr) throw std::logic_error("frame after its control " + p.name);
     }
-    const Control& initial = core_.main[p.name];
+    const Control& initial = core_.main.ByName(p.name);
     QWidget* w = nullptr;
     switch (p.kind) {
       case ControlKind::Frame: {
@@ -352,7 +353,9 @@ void MainWindow::WireButton(const std::string& name, QWidget* widget) {
   if (auto* option = qobject_cast<QRadioButton*>(widget)) {
     // The option is selected in core before its handler runs, as the handler reads it.
     const auto [base, index] = SplitIndexed(name);
-    const std::string group(base);
+    const std::optional<ControlArray> found = ctl::ArrayNamed(base);
+    if (!found) throw std::logic_error("option outside an option array: " + name);
+    const ControlArray group = *found;
     const int i = index;
     connect(option, &QRadioButton::clicked, this, [this, group, i, handler] {
       SelectOption(core_.main, group, i);
@@ -360,7 +363,7 @@ void MainWindow::WireButton(const std::string& name, QWidget* widget) {
     });
   } else if (auto* check = qobject_cast<QCheckBox*>(widget)) {
     connect(check, &QCheckBox::clicked, this, [this, name, handler](bool checked) {
-      core_.main[name].checked = checked;
+      core_.main.ByName(name).checked = checked;
       Run(handler);
     });
   } else if (auto* button = qobject_cast<QPushButton*>(widget)) {
@@ -377,7 +380,7 @@ void MainWindow::WireTextBox(const std::string& name, QLineEdit* edit) {
   const Handler handler = ChangeHandler(name);
   connect(edit, &QLineEdit::textChanged, this, [this, name, handler](const QString& qtext) {
     std::string text = qtext.toStdString();
-    Control& c = core_.main[name];
+    Control& c = core_.main.ByName(name);
     if (c.text == text) return;
     c.text = std::move(text);
     Run(handler);
@@ -416,7 +419,7 @@ void MainWindow::Sync() {
   }
   // A text box is known by the caption of the label beside it, or else by its frame's.
   for (const auto& [box, named] : buddies_) {
-    SetAccessibleName(control(box), Q(core_.main[named].text));
+    SetAccessibleName(control(box), Q(core_.main.ByName(named).text));
   }
 }
 

@@ -17,7 +17,7 @@ constexpr int kH = 270;         // buttons and text boxes
 constexpr int kLabelH = 240;    // labels, option buttons, check boxes
 constexpr int kLabelDrop = 15;  // a label sits a little lower than the box beside it
 
-std::string Of(std::string_view name, FrameId f) { return Indexed(name, Index(f)); }
+std::string Of(ControlArray array, FrameId f) { return ctl::Name(array(Index(f))); }
 
 PlacedControl Make(std::string name, ControlKind kind, std::string parent, int x, int y, int w,
                    int h) {
@@ -70,26 +70,26 @@ class Arrangement {
 // Frames A and B: the size boxes with Create and Retrieve beside them, then Clear,
 // Reset and the copy into the other matrix, then Show, Save and Print.
 void MatrixPanel(Arrangement& a, FrameId f, int x, int width) {
-  const std::string frame = Of("fraFrame", f);
+  const std::string frame = Of(ctl::fraFrame, f);
   const std::string m = f == FrameId::A ? "A" : "B";
-  const std::string into = f == FrameId::A ? Of("cmdIntoB", f) : Of("cmdIntoA", f);
+  const std::string into = f == FrameId::A ? Of(ctl::cmdIntoB, f) : Of(ctl::cmdIntoA, f);
   a.Frame(frame, "", x, 0, width, 1395);
-  a.Label(Of("lblRows", f), frame, 90, kRow1 + kLabelDrop, 430);
-  a.Text("txtRows" + m, frame, 540, kRow1, 520, Of("lblRows", f));
+  a.Label(Of(ctl::lblRows, f), frame, 90, kRow1 + kLabelDrop, 430);
+  a.Text("txtRows" + m, frame, 540, kRow1, 520, Of(ctl::lblRows, f));
   a.Button("cmdCreate" + m, frame, 1120, kRow1, 1040);
-  a.Label(Of("lblCols", f), frame, 90, kRow2 + kLabelDrop, 430);
-  a.Text("txtCols" + m, frame, 540, kRow2, 520, Of("lblCols", f));
+  a.Label(Of(ctl::lblCols, f), frame, 90, kRow2 + kLabelDrop, 430);
+  a.Text("txtCols" + m, frame, 540, kRow2, 520, Of(ctl::lblCols, f));
   a.Button("cmdRetrieve" + m, frame, 1120, kRow2, 1040);
   a.Button("cmdClear" + m, frame, 90, kRow3, 660);
   a.Button("cmdReset" + m, frame, 800, kRow3, 660);
   a.Button(into, frame, 1510, kRow3, 650);
-  a.Button(Of("cmdShow", f), frame, 90, kRow4, 660);
-  a.Button(Of("cmdSave", f), frame, 800, kRow4, 660);
-  a.Button(Of("cmdPrint", f), frame, 1510, kRow4, 650);
+  a.Button(Of(ctl::cmdShow, f), frame, 90, kRow4, 660);
+  a.Button(Of(ctl::cmdSave, f), frame, 800, kRow4, 660);
+  a.Button(Of(ctl::cmdPrint, f), frame, 1510, kRow4, 650);
 }
 
 void ScalarResultsOfA(Arrangement& a) {
-  const std::string frame = Of("fraFrame", FrameId::A);
+  const std::string frame = Of(ctl::fraFrame, FrameId::A);
   const std::array<std::pair<const char*, const char*>, 4> results{{
       {"Label43", "lblSymmetry"},
       {"lblDeterminantOfAequals", "lblDeterminantOfA"},
@@ -122,18 +122,18 @@ void EigenParameterFields(Arrangement& a) {
 // A result frame: its counts on the left, the copies into A and B on the right, and
 // Save, Print and Show along the bottom.
 void ResultFrame(Arrangement& a, FrameId f, int x, int y) {
-  const std::string frame = Of("fraFrame", f);
+  const std::string frame = Of(ctl::fraFrame, f);
   const FrameInfo& info = Info(f);
   a.Frame(frame, "", x, y, 1665, 1095);
-  a.Label(Of("lblRows", f), frame, 90, kRow1 + kLabelDrop, 420);
-  a.Value(std::string(info.rowsDisplay), frame, 530, kRow1 + 8, 540);
-  a.Button(Of("cmdIntoA", f), frame, 1110, kRow1, 480);
-  a.Label(Of("lblCols", f), frame, 90, kRow2 + kLabelDrop, 420);
-  a.Value(std::string(info.colsDisplay), frame, 530, kRow2 + 8, 540);
-  a.Button(Of("cmdIntoB", f), frame, 1110, kRow2, 480);
-  a.Button(Of("cmdSave", f), frame, 60, kRow3, 490);
-  a.Button(Of("cmdPrint", f), frame, 590, kRow3, 490);
-  a.Button(Of("cmdShow", f), frame, 1120, kRow3, 480);
+  a.Label(Of(ctl::lblRows, f), frame, 90, kRow1 + kLabelDrop, 420);
+  a.Value(ctl::Name(info.rowsDisplay), frame, 530, kRow1 + 8, 540);
+  a.Button(Of(ctl::cmdIntoA, f), frame, 1110, kRow1, 480);
+  a.Label(Of(ctl::lblCols, f), frame, 90, kRow2 + kLabelDrop, 420);
+  a.Value(ctl::Name(info.colsDisplay), frame, 530, kRow2 + 8, 540);
+  a.Button(Of(ctl::cmdIntoB, f), frame, 1110, kRow2, 480);
+  a.Button(Of(ctl::cmdSave, f), frame, 60, kRow3, 490);
+  a.Button(Of(ctl::cmdPrint, f), frame, 590, kRow3, 490);
+  a.Button(Of(ctl::cmdShow, f), frame, 1120, kRow3, 480);
 }
 
 void ResultRows(Arrangement& a) {
@@ -152,17 +152,17 @@ void ResultRows(Arrangement& a) {
 
 void SpecialMatrixPanel(Arrangement& a) {
   const FrameId f = FrameId::Created;
-  const std::string frame = Of("fraFrame", f);
+  const std::string frame = Of(ctl::fraFrame, f);
   a.Frame(frame, "", 0, 3600, 2955, 2400);
   a.Button("cmdTask(18)", frame, 90, 220, 2000, 300, ButtonLook::Task);
   a.Option("OptCreate(0)", frame, 90, 580, 1000);
   a.Option("OptCreate(1)", frame, 1120, 580, 1000);
   a.Option("OptCreate(2)", frame, 90, 840, 1000);
   a.Option("OptCreate(3)", frame, 1120, 840, 1000);
-  a.Label(Of("lblRows", f), frame, 90, 1110 + kLabelDrop, 430);
-  a.Text("txtRowsCreated", frame, 540, 1110, 480, Of("lblRows", f));
-  a.Label(Of("lblCols", f), frame, 1090, 1110 + kLabelDrop, 430);
-  a.Text("txtColsCreated", frame, 1530, 1110, 480, Of("lblCols", f));
+  a.Label(Of(ctl::lblRows, f), frame, 90, 1110 + kLabelDrop, 430);
+  a.Text("txtRowsCreated", frame, 540, 1110, 480, Of(ctl::lblRows, f));
+  a.Label(Of(ctl::lblCols, f), frame, 1090, 1110 + kLabelDrop, 430);
+  a.Text("txtColsCreated", frame, 1530, 1110, 480, Of(ctl::lblCols, f));
   a.Check("chkSymmetric", frame, 90, 1400, 1300);
 
   a.Frame("fraRandom", frame, 60, 1670, 2835, 710);
@@ -173,16 +173,16 @@ void SpecialMatrixPanel(Arrangement& a) {
   a.Text("txtRandHigh", "fraRandom", 1750, 210, 600, "lblRandom");
   a.Check("chkIntegers", "fraRandom", 90, 470, 1300, 220);
 
-  a.Button(Of("cmdIntoA", f), frame, 2170, 220, 700);
-  a.Button(Of("cmdIntoB", f), frame, 2170, 510, 700);
-  a.Button(Of("cmdShow", f), frame, 2170, 800, 700);
-  a.Button(Of("cmdSave", f), frame, 2170, 1090, 700);
-  a.Button(Of("cmdPrint", f), frame, 2170, 1380, 700);
+  a.Button(Of(ctl::cmdIntoA, f), frame, 2170, 220, 700);
+  a.Button(Of(ctl::cmdIntoB, f), frame, 2170, 510, 700);
+  a.Button(Of(ctl::cmdShow, f), frame, 2170, 800, 700);
+  a.Button(Of(ctl::cmdSave, f), frame, 2170, 1090, 700);
+  a.Button(Of(ctl::cmdPrint, f), frame, 2170, 1380, 700);
 }
 
 void SystemPanel(Arrangement& a) {
   const FrameId f = FrameId::System;
-  const std::string frame = Of("fraFrame", f);
+  const std::string frame = Of(ctl::fraFrame, f);
   a.Frame(frame, "", 2970, 3600, 5415, 1095);
   a.Option("OptSystem(0)", frame, 90, kRow1, 2100, kH);
   a.Option("OptSystem(1)", frame, 90, kRow2, 2100, kH);
@@ -197,9 +197,9 @@ void SystemPanel(Arrangement& a) {
   a.Button("cmdSolve", frame, 3740, kRow3, 640);
   a.Button("cmdResetSystem", frame, 4420, kRow1, 480);
   a.Button("cmdClearSystem", frame, 4420, kRow2, 480);
-  a.Button(Of("cmdShow", f), frame, 4940, kRow1, 440);
-  a.Button(Of("cmdSave", f), frame, 4940, kRow2, 440);
-  a.Button(Of("cmdPrint", f), frame, 4940, kRow3, 440);
+  a.Button(Of(ctl::cmdShow, f), frame, 4940, kRow1, 440);
+  a.Button(Of(ctl::cmdSave, f), frame, 4940, kRow2, 440);
+  a.Button(Of(ctl::cmdPrint, f), frame, 4940, kRow3, 440);
 }
 
 void Pivoting(Arrangement& a) {
@@ -224,7 +224,7 @@ void TaskPanel(Arrangement& a) {
   for (int r = 0; r < 4; ++r) {
     for (int c = 0; c < 4; ++c) {
       const int task = kGrid[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)];
-      a.Button(Indexed("cmdTask", task), frame, 120 + c * 2145, 230 + r * 345, 2100, 300,
+      a.Button(ctl::Name(ctl::cmdTask(task)), frame, 120 + c * 2145, 230 + r * 345, 2100, 300,
                ButtonLook::Task);
     }
   }

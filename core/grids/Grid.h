@@ -59,7 +59,6 @@ class GridState {
   // the grid's colour for ordinary cells.
   Rgb TextColour(std::int32_t r, std::int32_t c) const;
   void SetCellTextColour(std::int32_t r, std::int32_t c, Rgb colour);
-  Rgb textColour() const { return textColour_; }
   void SetTextColour(Rgb colour);
 
   std::int32_t currentRow = 1;

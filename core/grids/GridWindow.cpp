@@ -132,7 +132,7 @@ void WriteTypedCell(Core& core, FrameId f, std::int32_t r, std::int32_t c, std::
   if (KindOf(f) != GridKind::Editable) return;
   GridWindow& w = core.grids.Get(f);
   WriteCell(core, w, r, c, text);
-  if (f == FrameId::Created && core.main["chkSymmetric"].checked) WriteCell(core, w, c, r, text);
+  if (f == FrameId::Created && core.main[ctl::chkSymmetric].checked) WriteCell(core, w, c, r, text);
 }
 
 void CommitCellEdit(Core& core, FrameId f) {

@@ -13,10 +13,11 @@ void DeclareMainWindowControls(ControlSet& controls);
 
 // The sixteen text boxes of the main window; each selects its whole text when it
 // gains the focus, so that typing replaces it.
-inline constexpr std::string_view kMainWindowTextBoxes[] = {
-    "txtRowsA",       "txtColsA",       "txtRowsB",     "txtColsB",    "txtError",   "txtMaxcy",
-    "txtErs",         "txtPert",        "txtScalar",    "txtShift",    "txtRandLow", "txtRandHigh",
-    "txtRowsCreated", "txtColsCreated", "txtEquations", "txtUnknowns",
+inline constexpr ControlId kMainWindowTextBoxes[] = {
+    ctl::txtRowsA,       ctl::txtColsA,       ctl::txtRowsB,     ctl::txtColsB,
+    ctl::txtError,       ctl::txtMaxcy,       ctl::txtErs,       ctl::txtPert,
+    ctl::txtScalar,      ctl::txtShift,       ctl::txtRandLow,   ctl::txtRandHigh,
+    ctl::txtRowsCreated, ctl::txtColsCreated, ctl::txtEquations, ctl::txtUnknowns,
 };
 
 }  // namespace mxb

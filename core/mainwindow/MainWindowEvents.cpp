@@ -9,15 +9,15 @@ void cmdShow_Click(Core& core, int f) {
   core.grids.Show(FrameAt(f));
 }
 
-void SelectOption(ControlSet& controls, std::string_view name, int index) {
-  for (int i = 0; controls.Has(Indexed(name, i)); ++i) {
-    controls[Indexed(name, i)].checked = i == index;
+void SelectOption(ControlSet& controls, ControlArray group, int index) {
+  for (int i = 0; i < group.extent && controls.Has(group(i)); ++i) {
+    controls[group(i)].checked = i == index;
   }
 }
 
-int SelectedOption(const ControlSet& controls, std::string_view name) {
-  for (int i = 0; controls.Has(Indexed(name, i)); ++i) {
-    if (controls[Indexed(name, i)].checked) return i;
+int SelectedOption(const ControlSet& controls, ControlArray group) {
+  for (int i = 0; i < group.extent && controls.Has(group(i)); ++i) {
+    if (controls[group(i)].checked) return i;
   }
   return -1;
 }

@@ -17,12 +17,12 @@ namespace mxb {
 // The main window is not raised afterwards.
 void cmdShow_Click(Core& core, int f);
 
-// Marks option `index` of the option array `name` ("OptCreate", "OptSystem",
-// "OptPivot") as the selected one and clears the others of its group. The window
+// Marks option `index` of the option array `group` (ctl::OptCreate, ctl::OptSystem,
+// ctl::OptPivot) as the selected one and clears the others of its group. The window
 // calls it for a click, before the option's handler.
-void SelectOption(ControlSet& controls, std::string_view name, int index);
+void SelectOption(ControlSet& controls, ControlArray group, int index);
 // The index of the selected option of the array, or -1 when none is.
-int SelectedOption(const ControlSet& controls, std::string_view name);
+int SelectedOption(const ControlSet& controls, ControlArray group);
 
 // The system panel is in core/systems/SystemPanel.h; the matrix, system and
 // LU-factor files in io/MatrixFiles.h.

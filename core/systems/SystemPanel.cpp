@@ -9,6 +9,7 @@
 
 #include "core/mainwindow/MainWindowEvents.h"
 #include "core/NumberText.h"
+#include "core/SlotFrames.h"
 #include "core/grids/Populate.h"
 #include "core/TaskRun.h"
 #include "core/systems/Solvers.h"
@@ -20,26 +21,22 @@ namespace {
 constexpr FrameId kSystem = FrameId::System;
 constexpr FrameId kSolution = FrameId::Solution;
 
-// The design text of both boxes, which Reset brings back.
-constexpr std::string_view kStartCount = "2";
-
 // The controls that work on a present system: its frame set-up enables them and
 // ResetSystem disables them.
-constexpr const char* kSystemControls[] = {"cmdPrint(18)",   "cmdShow(18)",    "cmdSave(18)",
-                                           "cmdClearSystem", "cmdResetSystem", "cmdSolve"};
-
-std::string Frame(FrameId f) { return Indexed("fraFrame", Index(f)); }
+constexpr ControlId kSystemControls[] = {ctl::cmdPrint(18),   ctl::cmdShow(18),
+                                         ctl::cmdSave(18),    ctl::cmdClearSystem,
+                                         ctl::cmdResetSystem, ctl::cmdSolve};
 
 // The enabling of the creation controls by mode; the texts of the boxes are the
 // click's business, not this.
 void EnableCreationControls(Core& core, int mode) {
   ControlSet& c = core.main;
   const bool canCreate = mode != SystemMode::ByLUFactors || core.wb.savedLU;
-  c["cmdRetrieveLU"].enabled = mode == SystemMode::ByLUFactors;
-  c["txtEquations"].enabled = mode != SystemMode::ByLUFactors;
-  c["txtUnknowns"].enabled = mode == SystemMode::Overdetermined;
-  c["cmdCreateSystem"].enabled = canCreate;
-  c["cmdRetrieveSystem"].enabled = canCreate;
+  c[ctl::cmdRetrieveLU].enabled = mode == SystemMode::ByLUFactors;
+  c[ctl::txtEquations].enabled = mode != SystemMode::ByLUFactors;
+  c[ctl::txtUnknowns].enabled = mode == SystemMode::Overdetermined;
+  c[ctl::cmdCreateSystem].enabled = canCreate;
+  c[ctl::cmdRetrieveSystem].enabled = canCreate;
 }
 
 void Refuse(Core& core, std::string_view text) {
@@ -51,8 +48,8 @@ void Refuse(Core& core, std::string_view text) {
 std::optional<std::pair<std::int32_t, std::int32_t>> RequestedShape(Core& core) {
   const int mode = core.wb.systemMode;
   const std::string limit = IntegerText(Matrix::kMaxEntries);
-  const std::string& equationsText = core.main["txtEquations"].text;
-  const std::string& unknownsText = core.main["txtUnknowns"].text;
+  const std::string& equationsText = core.main[ctl::txtEquations].text;
+  const std::string& unknownsText = core.main[ctl::txtUnknowns].text;
 
   const std::optional<std::int64_t> m = TypedCount(equationsText);
   if (!m) {
@@ -92,17 +89,17 @@ void OptSystem_Click(Core& core, int index) {
   EnableCreationControls(core, index);
   ControlSet& c = core.main;
   if (index == SystemMode::OneShot) {
-    c["txtUnknowns"].text = c["txtEquations"].text;
+    c[ctl::txtUnknowns].text = c[ctl::txtEquations].text;
   } else if (index == SystemMode::ByLUFactors && core.wb.savedLU) {
     // The coefficients are the saved factors: their order is the system's size.
-    c["txtEquations"].text = IntegerText(core.wb.savedL.rows());
-    c["txtUnknowns"].text = c["txtEquations"].text;
+    c[ctl::txtEquations].text = IntegerText(core.wb.savedL.rows());
+    c[ctl::txtUnknowns].text = c[ctl::txtEquations].text;
   }
 }
 
 void txtEquations_Change(Core& core) {
-  if (core.main["OptSystem(0)"].checked) {
-    core.main["txtUnknowns"].text = core.main["txtEquations"].text;
+  if (core.main[ctl::OptSystem(0)].checked) {
+    core.main[ctl::txtUnknowns].text = core.main[ctl::txtEquations].text;
   }
 }
 
@@ -126,9 +123,9 @@ void cmdCreateSystem_Click(Core& core) {
 
 void cmdResetSystem_Click(Core& core) {
   ResetSystem(core);
-  core.main["txtEquations"].text = std::string(kStartCount);
-  core.main["txtUnknowns"].text = std::string(kStartCount);
-  SelectOption(core.main, "OptSystem", SystemMode::OneShot);
+  core.main[ctl::txtEquations].text = std::string(kStartCount);
+  core.main[ctl::txtUnknowns].text = std::string(kStartCount);
+  SelectOption(core.main, ctl::OptSystem, SystemMode::OneShot);
   OptSystem_Click(core, SystemMode::OneShot);
 }
 
@@ -162,14 +159,14 @@ void ResetSystem(Core& core) {
   Workbench& wb = core.wb;
   wb.setExists(kSystem, false);
   wb.setExists(kSolution, false);
-  for (const char* name : kSystemControls) core.main[name].enabled = false;
+  for (const ControlId name : kSystemControls) core.main[name].enabled = false;
   EnableCreationControls(core, wb.systemMode);
   core.grids.Destroy(kSystem);
   core.grids.Destroy(kSolution);
   wb.slot(kSystem).data = Matrix();
   wb.slot(kSolution).data = Matrix();
   core.main[Info(kSolution).rowsDisplay].text.clear();
-  core.main[Frame(kSolution)].visible = false;
+  ShowFrame(core, kSolution, false);
   wb.workRows = 0;
   wb.workCols = 0;
   wb.solveFailed = 0;
@@ -181,23 +178,24 @@ void SetUpSystemFrame(Core& core) {
   ShapeSystemGrid(core);
   wb.setExists(kSystem, true);
   ControlSet& c = core.main;
-  for (const char* name : kSystemControls) c[name].enabled = true;
-  for (const char* name : {"cmdCreateSystem", "cmdRetrieveSystem", "txtEquations", "txtUnknowns"}) {
+  for (const ControlId name : kSystemControls) c[name].enabled = true;
+  for (const ControlId name :
+       {ctl::cmdCreateSystem, ctl::cmdRetrieveSystem, ctl::txtEquations, ctl::txtUnknowns}) {
     c[name].enabled = false;
   }
   // The boxes are the system's count displays: the equations, and the unknowns,
   // which by LU factors are as many as the equations. A typed "2.6" shows as the 3
   // it was taken for.
   const ResultSlot& s = wb.slot(kSystem);
-  c["txtEquations"].text = IntegerText(s.rows());
-  c["txtUnknowns"].text =
+  c[ctl::txtEquations].text = IntegerText(s.rows());
+  c[ctl::txtUnknowns].text =
       IntegerText(wb.systemMode == SystemMode::ByLUFactors ? s.rows() : s.cols() - 1);
 }
 
 void SetUpSolutionFrame(Core& core) {
   core.grids.Get(kSolution);
   ShapeSolutionGrid(core);
-  core.main[Frame(kSolution)].visible = true;
+  ShowFrame(core, kSolution, true);
   core.wb.setExists(kSolution, true);
 }
 

@@ -6,6 +6,7 @@
 
 #include "core/NumberText.h"
 #include "core/Publish.h"
+#include "core/SlotFrames.h"
 #include "core/TaskRun.h"
 #include "numeric/Basic.h"
 
@@ -13,19 +14,19 @@ namespace mxb {
 
 namespace {
 
-// Publishes the matrix task t computes into slot f; a fault publishes nothing.
+// Publishes the matrix the task computes into slot f; a fault publishes nothing.
 template <class F>
-void PublishTask(Core& core, TaskId t, FrameId f, F&& arithmetic) {
-  std::optional<Matrix> r = RunWatched(core, t, std::forward<F>(arithmetic));
+void PublishTask(Core& core, std::string_view caption, FrameId f, F&& arithmetic) {
+  std::optional<Matrix> r = RunWatched(core, caption, std::forward<F>(arithmetic));
   if (r) PublishMatrix(core, f, std::move(*r));
 }
 
 // The number a scalar task reads from its box. A text beyond the 64-bit range would
 // make every entry infinite, so it is reported as the overflow it is and the task
 // stops before anything changes.
-std::optional<double> ScalarSetting(Core& core, TaskId t, const char* box) {
+std::optional<double> ScalarSetting(Core& core, std::string_view caption, ControlId box) {
   const std::optional<double> value = LeadingNumber(core.main[box].text);
-  if (!value) ReportArithmeticFault(core, TaskCaption(t), FE_OVERFLOW);
+  if (!value) ReportArithmeticFault(core, caption, FE_OVERFLOW);
   return value;
 }
 
@@ -37,68 +38,94 @@ void ReplaceA(Core& core, Matrix m) {
 
 }  // namespace
 
-void ComputeSum(Core& core) {
+void ComputeSum(Core& core, std::string_view caption) {
   Workbench& wb = core.wb;
-  PublishTask(core, Task::Sum, FrameId::Sum, [&] { return Sum(wb.A(), wb.B()); });
+  PublishTask(core, caption, FrameId::Sum, [&] { return Sum(wb.A(), wb.B()); });
 }
 
-void ComputeDifference(Core& core) {
+void ComputeDifference(Core& core, std::string_view caption) {
   Workbench& wb = core.wb;
-  PublishTask(core, Task::Difference, FrameId::Difference,
+  PublishTask(core, caption, FrameId::Difference,
               [&] { return Difference(wb.A(), wb.B()); });
 }
 
-void ComputeProduct(Core& core) {
+void ComputeProduct(Core& core, std::string_view caption) {
   Workbench& wb = core.wb;
-  PublishTask(core, Task::Product, FrameId::Product, [&] { return Product(wb.A(), wb.B()); });
+  PublishTask(core, caption, FrameId::Product, [&] { return Product(wb.A(), wb.B()); });
 }
 
-void ComputeTrace(Core& core) {
+void ComputeTrace(Core& core, std::string_view caption) {
   Workbench& wb = core.wb;
-  const std::optional<double> trace = RunWatched(core, Task::Trace, [&] { return Trace(wb.A()); });
+  const std::optional<double> trace = RunWatched(core, caption, [&] { return Trace(wb.A()); });
   if (!trace) return;
   wb.trace.value = *trace;
-  core.main["lblTraceOfA"].text = FormatLabelNumber(*trace);
+  core.main[ctl::lblTraceOfA].text = FormatLabelNumber(*trace);
   wb.trace.exists = true;
 }
 
-void ComputeTranspose(Core& core) {
+void ComputeTranspose(Core& core, std::string_view caption) {
   Workbench& wb = core.wb;
   // A's counts are those its boxes show, kept in the matrix itself.
   wb.workRows = wb.A().rows();
   wb.workCols = wb.A().cols();
-  PublishTask(core, Task::Transpose, FrameId::Transpose, [&] { return Transpose(wb.A()); });
+  PublishTask(core, caption, FrameId::Transpose, [&] { return Transpose(wb.A()); });
 }
 
-void MultiplyAByScalar(Core& core) {
+void MultiplyAByScalar(Core& core, std::string_view caption) {
   Workbench& wb = core.wb;
-  const std::optional<double> c = ScalarSetting(core, Task::MultiplyByScalar, "txtScalar");
+  const std::optional<double> c = ScalarSetting(core, caption, ctl::txtScalar);
   if (!c) return;
   std::optional<Matrix> r =
-      RunWatched(core, Task::MultiplyByScalar, [&] { return MultiplyByScalar(wb.A(), *c); });
+      RunWatched(core, caption, [&] { return MultiplyByScalar(wb.A(), *c); });
   if (!r) return;
   wb.scalarFactor = *c;
   ReplaceA(core, std::move(*r));
 }
 
-void ShiftAByScalar(Core& core) {
+void ShiftAByScalar(Core& core, std::string_view caption) {
   Workbench& wb = core.wb;
-  const std::optional<double> s = ScalarSetting(core, Task::ShiftByScalar, "txtShift");
+  const std::optional<double> s = ScalarSetting(core, caption, ctl::txtShift);
   if (!s) return;
   std::optional<Matrix> r =
-      RunWatched(core, Task::ShiftByScalar, [&] { return ShiftDiagonal(wb.A(), *s); });
+      RunWatched(core, caption, [&] { return ShiftDiagonal(wb.A(), *s); });
   if (!r) return;
   wb.scalarShift = *s;
   ReplaceA(core, std::move(*r));
 }
 
-void TestSymmetry(Core& core) {
+void TestSymmetry(Core& core, std::string_view caption) {
   Workbench& wb = core.wb;
   // Comparisons only: no arithmetic to watch.
   wb.symmetric = IsSymmetric(wb.A());
   wb.symmetry.text = wb.symmetric ? "Yes" : "No";
-  core.main["lblSymmetry"].text = wb.symmetry.text;
+  core.main[ctl::lblSymmetry].text = wb.symmetry.text;
   wb.symmetry.exists = true;
+}
+
+void SetUpSumFrame(Core& core) { SetUpResultFrame(core, FrameId::Sum); }
+void SetUpDifferenceFrame(Core& core) { SetUpResultFrame(core, FrameId::Difference); }
+void SetUpProductFrame(Core& core) { SetUpResultFrame(core, FrameId::Product); }
+void SetUpTransposeFrame(Core& core) { SetUpResultFrame(core, FrameId::Transpose); }
+
+void ResetSum(Core& core) { ClearSlot(core, FrameId::Sum); }
+void ResetDifference(Core& core) { ClearSlot(core, FrameId::Difference); }
+void ResetProduct(Core& core) { ClearSlot(core, FrameId::Product); }
+
+void ResetTrace(Core& core) {
+  core.wb.trace = ScalarResult{};
+  core.main[ctl::lblTraceOfA].text.clear();
+}
+
+void ResetSymmetry(Core& core) {
+  core.wb.symmetry = TextResult{};
+  core.wb.symmetric = false;
+  core.main[ctl::lblSymmetry].text.clear();
+}
+
+void ResetTranspose(Core& core) {
+  ClearSlot(core, FrameId::Transpose);
+  core.wb.workRows = 0;
+  core.wb.workCols = 0;
 }
 
 }  // namespace mxb

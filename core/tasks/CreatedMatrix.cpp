@@ -10,6 +10,7 @@
 #include "core/mainwindow/MainWindowEvents.h"
 #include "core/NumberText.h"
 #include "core/Publish.h"
+#include "core/SlotFrames.h"
 #include "core/TaskRun.h"
 #include "numeric/CreatedMatrix.h"
 
@@ -19,6 +20,14 @@ namespace {
 
 constexpr int kIdentity = static_cast<int>(SpecialKind::Identity);
 
+// The buttons of the created matrix's frame: Print, Show, Save and both copies.
+void EnableCreatedButtons(Core& core, bool enabled) {
+  const FrameId f = FrameId::Created;
+  EnableFrameButtons(core, f, enabled);
+  core.main[ctl::cmdIntoA(Index(f))].enabled = enabled;
+  core.main[ctl::cmdIntoB(Index(f))].enabled = enabled;
+}
+
 void Refuse(Core& core, const std::string& text) {
   ShowOkMessage(core.desktop, text, MessageIcon::Critical);
 }
@@ -26,12 +35,12 @@ void Refuse(Core& core, const std::string& text) {
 // The counts of the frame's boxes, or nullopt after saying which one is unusable.
 std::optional<std::pair<std::int32_t, std::int32_t>> CreatedCounts(Core& core) {
   const std::string limit = IntegerText(Matrix::kMaxEntries);
-  const std::optional<std::int64_t> rows = TypedCount(core.main["txtRowsCreated"].text);
+  const std::optional<std::int64_t> rows = TypedCount(core.main[ctl::txtRowsCreated].text);
   if (!rows) {
     Refuse(core, "Please type the number of rows of the special matrix, from 1 to " + limit + ".");
     return std::nullopt;
   }
-  const std::optional<std::int64_t> cols = TypedCount(core.main["txtColsCreated"].text);
+  const std::optional<std::int64_t> cols = TypedCount(core.main[ctl::txtColsCreated].text);
   if (!cols) {
     Refuse(core,
            "Please type the number of columns of the special matrix, from 1 to " + limit + ".");
@@ -45,11 +54,13 @@ std::optional<std::pair<std::int32_t, std::int32_t>> CreatedCounts(Core& core) {
   return std::pair{static_cast<std::int32_t>(*rows), static_cast<std::int32_t>(*cols)};
 }
 
-void FollowRows(Core& core) { core.main["txtColsCreated"].text = core.main["txtRowsCreated"].text; }
+void FollowRows(Core& core) {
+  core.main[ctl::txtColsCreated].text = core.main[ctl::txtRowsCreated].text;
+}
 
 }  // namespace
 
-void CreateSpecialMatrix(Core& core) {
+void CreateSpecialMatrix(Core& core, std::string_view caption) {
   Workbench& wb = core.wb;
   const auto counts = CreatedCounts(core);
   if (!counts) return;
@@ -57,18 +68,18 @@ void CreateSpecialMatrix(Core& core) {
   SpecialMatrixSettings s;
   s.rows = counts->first;
   s.cols = counts->second;
-  const int option = SelectedOption(core.main, "OptCreate");
+  const int option = SelectedOption(core.main, ctl::OptCreate);
   s.kind = option >= 0 && option <= 3 ? static_cast<SpecialKind>(option) : SpecialKind::Zeroes;
-  s.symmetric = core.main["chkSymmetric"].checked;
-  s.integers = core.main["chkIntegers"].checked;
+  s.symmetric = core.main[ctl::chkSymmetric].checked;
+  s.integers = core.main[ctl::chkIntegers].checked;
 
   std::uint32_t seed = 0;
   if (s.kind == SpecialKind::Random) {
-    const std::optional<double> low = LeadingNumber(core.main["txtRandLow"].text);
-    const std::optional<double> high = LeadingNumber(core.main["txtRandHigh"].text);
+    const std::optional<double> low = LeadingNumber(core.main[ctl::txtRandLow].text);
+    const std::optional<double> high = LeadingNumber(core.main[ctl::txtRandHigh].text);
     if (!low || !high) {
       // A bound beyond the 64-bit range would give infinite entries.
-      ReportArithmeticFault(core, TaskCaption(Task::SpecialMatrix), FE_OVERFLOW);
+      ReportArithmeticFault(core, caption, FE_OVERFLOW);
       return;
     }
     s.low = *low;
@@ -77,7 +88,7 @@ void CreateSpecialMatrix(Core& core) {
     seed = core.desktop.ClockSeed();
   }
 
-  std::optional<Matrix> m = RunWatched(core, Task::SpecialMatrix, [&] {
+  std::optional<Matrix> m = RunWatched(core, caption, [&] {
     UniformRandom random(seed);
     return SpecialMatrix(s, random);
   });
@@ -94,28 +105,43 @@ void CreateSpecialMatrix(Core& core) {
 }
 
 void OptCreate_Click(Core& core, int index) {
-  Control& cols = core.main["txtColsCreated"];
+  Control& cols = core.main[ctl::txtColsCreated];
   if (index == kIdentity) {
     FollowRows(core);
     cols.enabled = false;
-  } else if (!core.main["chkSymmetric"].checked) {
+  } else if (!core.main[ctl::chkSymmetric].checked) {
     cols.enabled = true;
   }
 }
 
 void chkSymmetric_Click(Core& core) {
-  Control& cols = core.main["txtColsCreated"];
-  if (core.main["chkSymmetric"].checked) {
+  Control& cols = core.main[ctl::txtColsCreated];
+  if (core.main[ctl::chkSymmetric].checked) {
     FollowRows(core);
     cols.enabled = false;
-  } else if (!core.main[Indexed("OptCreate", kIdentity)].checked) {
+  } else if (!core.main[ctl::OptCreate(kIdentity)].checked) {
     cols.enabled = true;
   }
 }
 
 void txtRowsCreated_Change(Core& core) {
-  if (core.main[Indexed("OptCreate", kIdentity)].checked) FollowRows(core);
-  if (core.main["chkSymmetric"].checked) FollowRows(core);
+  if (core.main[ctl::OptCreate(kIdentity)].checked) FollowRows(core);
+  if (core.main[ctl::chkSymmetric].checked) FollowRows(core);
+}
+
+void SetUpCreatedFrame(Core& core) {
+  const FrameId f = FrameId::Created;
+  ShapeMatrixGrid(core, f);
+  core.wb.setExists(f, true);
+  EnableCreatedButtons(core, true);
+}
+
+void ResetCreated(Core& core) {
+  const FrameId f = FrameId::Created;
+  core.wb.slot(f).data = Matrix();
+  core.wb.setExists(f, false);
+  EnableCreatedButtons(core, false);
+  core.grids.Destroy(f);
 }
 
 }  // namespace mxb

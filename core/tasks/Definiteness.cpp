@@ -16,8 +16,8 @@ constexpr std::size_t kPivotColumn = 30;
 
 // The symmetry task runs first and leaves its result: the flag, "Yes" or "No", and
 // the label beside "Symmetric:".
-bool RecordSymmetry(Core& core) {
-  TestSymmetry(core);
+bool RecordSymmetry(Core& core, std::string_view caption) {
+  TestSymmetry(core, caption);
   return core.wb.symmetric;
 }
 
@@ -40,17 +40,17 @@ std::vector<std::string> DefinitenessLines(const DefinitenessResult& r) {
   return lines;
 }
 
-void TestDefiniteness(Core& core) {
+void TestDefiniteness(Core& core, std::string_view caption) {
   Workbench& wb = core.wb;
   wb.rowExchanges = 0;
-  if (!RecordSymmetry(core)) {
+  if (!RecordSymmetry(core, caption)) {
     ShowOkMessage(core.desktop, "Matrix A is not symmetric.", MessageIcon::Critical);
     return;
   }
 
   const Matrix& a = wb.A();
   const std::optional<DefinitenessResult> r =
-      RunWatched(core, Task::Definiteness, [&] { return Definiteness(a); });
+      RunWatched(core, caption, [&] { return Definiteness(a); });
   if (!r) return;
   // The whole block is written before any line goes in, so the log never holds part
   // of one.
@@ -62,13 +62,18 @@ void TestDefiniteness(Core& core) {
   core.desktop.Beep();
   wb.definiteness.exists = true;
   wb.definiteness.text = r->text;
-  core.main["lblDefiniteness"].text = wb.definiteness.text;
+  core.main[ctl::lblDefiniteness].text = wb.definiteness.text;
 
   // The Results window always lists in Courier New, so the columns line up.
   core.results.lines.reserve(core.results.lines.size() + lines.size());
   for (const std::string& line : lines) AppendLine(core, line);
   ShowResults(core);
   EnableShowResults(core);
+}
+
+void ResetDefiniteness(Core& core) {
+  core.wb.definiteness = TextResult{};
+  core.main[ctl::lblDefiniteness].text.clear();
 }
 
 }  // namespace mxb

@@ -12,6 +12,7 @@
 #include "core/NumberText.h"
 #include "core/grids/Populate.h"
 #include "core/ResultsLog.h"
+#include "core/SlotFrames.h"
 #include "core/TaskRun.h"
 #include "numeric/FloatingPointFaults.h"
 #include "numeric/Progress.h"
@@ -34,7 +35,7 @@ constexpr const char* kNothingFound[] = {
 
 constexpr std::string_view kTenBlanks = "          ";
 
-void Refuse(Core& core, const char* label, const std::string& why) {
+void Refuse(Core& core, ControlId label, const std::string& why) {
   std::string text = "\"";
   text += core.main[label].text;
   text += "\" ";
@@ -47,7 +48,7 @@ void Refuse(Core& core, const char* label, const std::string& why) {
 // txtPert. Zero, negative and unreadable texts (which read as 0) go into the run as
 // they are; only a value the run cannot hold is refused, naming its field.
 std::optional<EigenParameters> ReadEigenParameters(Core& core) {
-  auto read = [&](const char* field, const char* label) -> std::optional<double> {
+  auto read = [&](ControlId field, ControlId label) -> std::optional<double> {
     const std::string& text = core.main[field].text;
     std::optional<double> value = LeadingNumber(text);
     if (!value) Refuse(core, label, "holds a number too large to compute with: \"" + text + "\".");
@@ -55,30 +56,30 @@ std::optional<EigenParameters> ReadEigenParameters(Core& core) {
   };
 
   EigenParameters p;
-  const std::optional<double> error = read("txtError", "lblError");
+  const std::optional<double> error = read(ctl::txtError, ctl::lblError);
   if (!error) return std::nullopt;
   p.errorBound = *error / 2.0;
 
   // Halves go to the even neighbour (the default rounding mode). A text beyond the
   // double range is as far outside the 32-bit range as one can be.
-  const std::optional<double> cycles = LeadingNumber(core.main["txtMaxcy"].text);
+  const std::optional<double> cycles = LeadingNumber(core.main[ctl::txtMaxcy].text);
   const double limit = cycles ? std::nearbyint(*cycles) : std::numeric_limits<double>::infinity();
   constexpr double kLow = std::numeric_limits<std::int32_t>::min();
   constexpr double kHigh = std::numeric_limits<std::int32_t>::max();
   if (!(limit >= kLow && limit <= kHigh)) {
-    Refuse(core, "lblMaxcy",
+    Refuse(core, ctl::lblMaxcy,
            "must lie between " + IntegerText(std::numeric_limits<std::int32_t>::min()) + " and " +
                IntegerText(std::numeric_limits<std::int32_t>::max()) + "; \"" +
-               core.main["txtMaxcy"].text + "\" is outside that range.");
+               core.main[ctl::txtMaxcy].text + "\" is outside that range.");
     return std::nullopt;
   }
   p.cycleLimit = static_cast<std::int32_t>(limit);
 
-  const std::optional<double> criterion = read("txtErs", "lblErs");
+  const std::optional<double> criterion = read(ctl::txtErs, ctl::lblErs);
   if (!criterion) return std::nullopt;
   p.shiftCriterion = *criterion;
 
-  const std::optional<double> shift = read("txtPert", "lblPert");
+  const std::optional<double> shift = read(ctl::txtPert, ctl::lblPert);
   if (!shift) return std::nullopt;
   p.additionalShift = *shift;
   return p;
@@ -212,7 +213,7 @@ void Publish(Core& core, const EigenParameters& parameters, EigenvalueSearch val
 
 // A faulted run: one log line naming the fault, the ruler, and the message box that
 // names the task. Nothing else changes.
-void ReportFault(Core& core, int faults) {
+void ReportFault(Core& core, std::string_view caption, int faults) {
   EnableShowResults(core);
   ShowResults(core);
   std::string line = "EIGEN(A) STOPPED: THE ARITHMETIC MET ";
@@ -222,7 +223,7 @@ void ReportFault(Core& core, int faults) {
   line += ". THE PREVIOUS RESULTS ARE KEPT.";
   AppendLine(core, line);
   AppendRulerLine(core);
-  ReportArithmeticFault(core, TaskCaption(Task::Eigen), faults);
+  ReportArithmeticFault(core, caption, faults);
 }
 
 }  // namespace
@@ -234,7 +235,7 @@ EigenvectorSearch FindEigenvectors(const Matrix& a, const EigenvalueSearch& valu
                           parameters.additionalShift, seeds);
 }
 
-void ComputeEigen(Core& core) {
+void ComputeEigen(Core& core, std::string_view caption) {
   const std::optional<EigenParameters> parameters = ReadEigenParameters(core);
   if (!parameters) return;
 
@@ -253,7 +254,7 @@ void ComputeEigen(Core& core) {
   };
   std::optional<Computed> computed;
   int faults = 0;
-  const bool finished = core.desktop.RunLongTask(TaskCaption(Task::Eigen), [&] {
+  const bool finished = core.desktop.RunLongTask(caption, [&] {
     FloatingPointWatch watch;
     Computed run;
     {
@@ -271,7 +272,7 @@ void ComputeEigen(Core& core) {
   // A cancelled run leaves everything as it was; the person knows why.
   if (!finished) return;
   if (faults != 0) {
-    ReportFault(core, faults);
+    ReportFault(core, caption, faults);
     return;
   }
   Publish(core, *parameters, std::move(computed->values), std::move(computed->vectors));
@@ -280,15 +281,28 @@ void ComputeEigen(Core& core) {
 void SetUpEigenvalueFrame(Core& core) {
   core.grids.Get(FrameId::Eigenvalues);  // created hidden when it does not exist yet
   ShapeEigenvalueGrid(core);
-  core.main[Indexed("fraFrame", Index(FrameId::Eigenvalues))].visible = true;
+  ShowFrame(core, FrameId::Eigenvalues, true);
   core.wb.setExists(FrameId::Eigenvalues, true);
 }
 
 void SetUpEigenvectorFrame(Core& core) {
   core.grids.Get(FrameId::Eigenvectors);
   ShapeEigenvectorGrid(core);
-  core.main[Indexed("fraFrame", Index(FrameId::Eigenvectors))].visible = true;
+  ShowFrame(core, FrameId::Eigenvectors, true);
   core.wb.setExists(FrameId::Eigenvectors, true);
+}
+
+void ResetEigenResults(Core& core) {
+  Workbench& wb = core.wb;
+  // Counts, storage and the parameters of the last run; the four fields keep what
+  // the person typed, and the next run reads them again.
+  wb.eigen = EigenResult{};
+  wb.workRows = 0;
+  wb.workCols = 0;
+  wb.eigenParameters = EigenParameters{};
+
+  ClearSlot(core, FrameId::Eigenvalues, false);
+  ClearSlot(core, FrameId::Eigenvectors);
 }
 
 }  // namespace mxb

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string_view>
 #include <cstdint>
 #include <span>
 
@@ -16,7 +17,7 @@ namespace mxb {
 // the same as if they had appeared step by step. A field whose value cannot be used
 // is refused before anything runs; a floating-point fault ends the run with a log
 // line and a message box, and the earlier eigen results stay as they were.
-void ComputeEigen(Core& core);
+void ComputeEigen(Core& core, std::string_view caption);
 
 // The eigenvector phase of a run on A with the run's parameters: inverse iteration
 // for every eigenvalue found, the start vector of eigenvalue k drawn from seeds[k - 1].
@@ -32,5 +33,7 @@ EigenvectorSearch FindEigenvectors(const Matrix& a, const EigenvalueSearch& valu
 // slot present.
 void SetUpEigenvalueFrame(Core& core);
 void SetUpEigenvectorFrame(Core& core);
+// Removes both eigen results and the parameters of the last run, as Reset A does.
+void ResetEigenResults(Core& core);
 
 }  // namespace mxb

@@ -7,6 +7,8 @@
 
 #include "core/NumberText.h"
 #include "core/Publish.h"
+#include "core/grids/Populate.h"
+#include "core/SlotFrames.h"
 #include "core/TaskRun.h"
 #include "numeric/LUFactors.h"
 
@@ -25,31 +27,31 @@ void SaveFactors(Core& core, Matrix l, Matrix u, Matrix map) {
   Workbench& wb = core.wb;
   const std::int32_t n = map.rows();
   wb.savedLU = true;
-  core.main["cmdSaveLU"].enabled = true;
+  core.main[ctl::cmdSaveLU].enabled = true;
   wb.savedL = std::move(l);
   wb.savedU = std::move(u);
   wb.savedMap = std::move(map);
-  if (core.main["OptSystem(1)"].checked) {
+  if (core.main[ctl::OptSystem(1)].checked) {
     // The system to solve by these factors has their order.
     const std::string count = IntegerText(n);
-    core.main["txtEquations"].text = count;
-    core.main["txtUnknowns"].text = count;
-    core.main["cmdCreateSystem"].enabled = true;
-    core.main["cmdRetrieveSystem"].enabled = true;
+    core.main[ctl::txtEquations].text = count;
+    core.main[ctl::txtUnknowns].text = count;
+    core.main[ctl::cmdCreateSystem].enabled = true;
+    core.main[ctl::cmdRetrieveSystem].enabled = true;
   }
 }
 
 }  // namespace
 
-void ComputeLUFactors(Core& core) {
+void ComputeLUFactors(Core& core, std::string_view caption) {
   Workbench& wb = core.wb;
   const Matrix& a = wb.A();
   const std::int32_t m = a.rows();
   const std::int32_t n = a.cols();
-  wb.pivotingAllowed = core.main["OptPivot(0)"].checked;
+  wb.pivotingAllowed = core.main[ctl::OptPivot(0)].checked;
   const bool pivoting = wb.pivotingAllowed;
 
-  std::optional<Factors> r = RunWatched(core, Task::LUFactors, [&] {
+  std::optional<Factors> r = RunWatched(core, caption, [&] {
     Factors f{LUFactors(a, pivoting), {}};
     if (f.lu.factored && f.lu.rowExchanges > 0) f.P = PermutationMatrix(f.lu.map);
     return f;
@@ -89,6 +91,43 @@ void ComputeLUFactors(Core& core) {
   wb.setExists(FrameId::L, true);
 
   if (saving) SaveFactors(core, std::move(savedL), std::move(savedU), std::move(savedMap));
+}
+
+void SetUpLFactorFrame(Core& core) { SetUpResultFrame(core, FrameId::L); }
+void SetUpUFactorFrame(Core& core) { SetUpResultFrame(core, FrameId::U); }
+void SetUpPermutationFrame(Core& core) { SetUpResultFrame(core, FrameId::Permutation); }
+
+void SetUpExchangeMapFrame(Core& core) {
+  const FrameId f = FrameId::Exchanges;
+  core.wb.setExists(f, true);
+  core.grids.Get(f);
+  ShapeSlotGrid(core, f);  // one column, no header cells
+  ShowFrame(core, f, true);
+}
+
+void ResetLU(Core& core) {
+  Workbench& wb = core.wb;
+  ClearSlot(core, FrameId::L);
+  ClearSlot(core, FrameId::U);
+  ClearSlot(core, FrameId::Permutation);
+  ClearSlot(core, FrameId::Exchanges, false);
+  wb.rowExchanges = 0;
+  wb.pivotingAllowed = false;
+
+  // Saved factors belong to no slot: once saved they outlive every reset.
+  if (wb.savedLU) return;
+  core.main[ctl::cmdSaveLU].enabled = false;
+  wb.savedL = Matrix();
+  wb.savedU = Matrix();
+  wb.savedMap = Matrix();
+  if (core.main[ctl::OptSystem(1)].checked) {
+    // Without saved factors there is nothing to solve by: the panel of that mode
+    // goes back to its start and cannot create a system.
+    core.main[ctl::txtEquations].text = std::string(kStartCount);
+    core.main[ctl::txtUnknowns].text = std::string(kStartCount);
+    core.main[ctl::cmdCreateSystem].enabled = false;
+    core.main[ctl::cmdRetrieveSystem].enabled = false;
+  }
 }
 
 }  // namespace mxb

@@ -5,19 +5,20 @@
 
 #include "core/NumberText.h"
 #include "core/Publish.h"
+#include "core/SlotFrames.h"
 #include "core/TaskRun.h"
 #include "numeric/QRFactors.h"
 
 namespace mxb {
 
-void ComputeQRFactors(Core& core) {
+void ComputeQRFactors(Core& core, std::string_view caption) {
   Workbench& wb = core.wb;
   const Matrix& a = wb.A();
   const std::int32_t m = a.rows();
   const std::int32_t n = a.cols();
 
   std::optional<QRFactorsResult> r =
-      RunWatched(core, Task::QRFactors, [&] { return QRFactors(a); });
+      RunWatched(core, caption, [&] { return QRFactors(a); });
   if (!r) return;
 
   wb.workRows = m;
@@ -36,6 +37,16 @@ void ComputeQRFactors(Core& core) {
   PublishItem items[] = {{FrameId::Q, std::move(r->Q)}, {FrameId::R, std::move(r->R)}};
   PublishMatrices(core, items);
   wb.setExists(FrameId::Q, true);
+}
+
+void SetUpQFactorFrame(Core& core) { SetUpResultFrame(core, FrameId::Q); }
+void SetUpRFactorFrame(Core& core) { SetUpResultFrame(core, FrameId::R); }
+
+void ResetQR(Core& core) {
+  ClearSlot(core, FrameId::Q);
+  ClearSlot(core, FrameId::R);
+  core.wb.workRows = 0;
+  core.wb.workCols = 0;
 }
 
 }  // namespace mxb

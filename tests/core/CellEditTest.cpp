@@ -34,7 +34,7 @@ struct CellEditFixture : ::testing::Test {
   double Entry(FrameId f, std::int32_t r, std::int32_t c) { return core.wb.slot(f).data(r, c); }
 
   void SetSymmetric(bool checked) {
-    core.main["chkSymmetric"].checked = checked;
+    core.main[ctl::chkSymmetric].checked = checked;
   }
 };
 

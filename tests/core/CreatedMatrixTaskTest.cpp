@@ -19,17 +19,17 @@ struct SpecialMatrixTask : ::testing::Test {
   test::FakeDesktop desktop;
   Core core{desktop};
 
-  Control& c(std::string_view name) { return core.main[name]; }
+  Control& c(ControlId id) { return core.main[id]; }
   void Option(int index) {
-    SelectOption(core.main, "OptCreate", index);
+    SelectOption(core.main, ctl::OptCreate, index);
     OptCreate_Click(core, index);
   }
   void Symmetric(bool checked) {
-    c("chkSymmetric").checked = checked;
+    c(ctl::chkSymmetric).checked = checked;
     chkSymmetric_Click(core);
   }
   void TypeRows(const char* text) {
-    c("txtRowsCreated").text = text;
+    c(ctl::txtRowsCreated).text = text;
     txtRowsCreated_Change(core);
   }
   void Create() { cmdTask_Click(core, Task::SpecialMatrix); }
@@ -41,8 +41,9 @@ TEST_F(SpecialMatrixTask, TheDefaultsMakeATwoByTwoOfZeroesAndEnableTheFrame) {
   EXPECT_TRUE(desktop.messages.empty()) << desktop.lastText();
   EXPECT_EQ(Created(), Rows({{0, 0}, {0, 0}}));
   EXPECT_TRUE(core.wb.exists(FrameId::Created));
-  for (const char* button : {"cmdPrint", "cmdShow", "cmdSave", "cmdIntoA", "cmdIntoB"}) {
-    EXPECT_TRUE(c(Indexed(button, 15)).enabled) << button;
+  for (const ControlArray button :
+       {ctl::cmdPrint, ctl::cmdShow, ctl::cmdSave, ctl::cmdIntoA, ctl::cmdIntoB}) {
+    EXPECT_TRUE(c(button(15)).enabled) << button(15);
   }
   ASSERT_NE(core.grids.Find(FrameId::Created), nullptr);
   EXPECT_TRUE(core.grids.Find(FrameId::Created)->window.visible);
@@ -66,22 +67,22 @@ TEST_F(SpecialMatrixTask, KindsAndCounts) {
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
-    SelectOption(core.main, "OptCreate", k.option);
-    c("txtRowsCreated").text = k.rows;
-    c("txtColsCreated").text = k.cols;
+    SelectOption(core.main, ctl::OptCreate, k.option);
+    c(ctl::txtRowsCreated).text = k.rows;
+    c(ctl::txtColsCreated).text = k.cols;
     Create();
     EXPECT_TRUE(desktop.messages.empty()) << desktop.lastText();
     EXPECT_EQ(Created(), k.expected);
-    EXPECT_EQ(c("txtRowsCreated").text, std::to_string(k.expected.rows()));
-    EXPECT_EQ(c("txtColsCreated").text, std::to_string(k.expected.cols()));
+    EXPECT_EQ(c(ctl::txtRowsCreated).text, std::to_string(k.expected.rows()));
+    EXPECT_EQ(c(ctl::txtColsCreated).text, std::to_string(k.expected.cols()));
   }
 }
 
 TEST_F(SpecialMatrixTask, AnIdentityWithMoreRowsThanColumnsGetsItsSquarePart) {
   // Possible when the boxes were set while "Identity" was selected, as a project does.
-  SelectOption(core.main, "OptCreate", 2);
-  c("txtRowsCreated").text = "3";
-  c("txtColsCreated").text = "2";
+  SelectOption(core.main, ctl::OptCreate, 2);
+  c(ctl::txtRowsCreated).text = "3";
+  c(ctl::txtColsCreated).text = "2";
   Create();
   EXPECT_EQ(Created(), Rows({{1, 0}, {0, 1}, {0, 0}}));
 }
@@ -89,7 +90,7 @@ TEST_F(SpecialMatrixTask, AnIdentityWithMoreRowsThanColumnsGetsItsSquarePart) {
 TEST_F(SpecialMatrixTask, RandomEntriesFromTheSeededGenerator) {
   Option(3);
   Symmetric(true);
-  c("chkIntegers").checked = true;
+  c(ctl::chkIntegers).checked = true;
   TypeRows("4");
   desktop.seed = 99;
   Create();
@@ -117,8 +118,8 @@ TEST_F(SpecialMatrixTask, RandomEntriesFromTheSeededGenerator) {
 
 TEST_F(SpecialMatrixTask, EqualBoundsGiveThatValueEverywhere) {
   Option(3);
-  c("txtRandLow").text = "5";
-  c("txtRandHigh").text = "5";
+  c(ctl::txtRandLow).text = "5";
+  c(ctl::txtRandHigh).text = "5";
   Create();
   EXPECT_EQ(Created(), Rows({{5, 5}, {5, 5}}));
 }
@@ -140,14 +141,14 @@ TEST_F(SpecialMatrixTask, UnusableCountsAreRefusedAndTheSlotStays) {
        "The special matrix cannot have 5000 rows and 5000 columns: at most 16777216 entries are "
        "allowed."},
   };
-  SelectOption(core.main, "OptCreate", 1);
+  SelectOption(core.main, ctl::OptCreate, 1);
   Create();
   const std::uint64_t shown = core.grids.Get(FrameId::Created).window.showCount;
   for (const Case& k : cases) {
     SCOPED_TRACE(k.rows);
     desktop.messages.clear();
-    c("txtRowsCreated").text = k.rows;
-    c("txtColsCreated").text = k.cols;
+    c(ctl::txtRowsCreated).text = k.rows;
+    c(ctl::txtColsCreated).text = k.cols;
     Create();
     ASSERT_EQ(desktop.messages.size(), 1u);
     EXPECT_EQ(desktop.messages[0].text, k.message);
@@ -163,8 +164,8 @@ TEST_F(SpecialMatrixTask, BoundsWhoseRangeOverflowsAreAFault) {
   for (auto [low, high] : {std::pair{"-1e308", "1e308"}, std::pair{"0", "1e999"}}) {
     SCOPED_TRACE(high);
     desktop.messages.clear();
-    c("txtRandLow").text = low;
-    c("txtRandHigh").text = high;
+    c(ctl::txtRandLow).text = low;
+    c(ctl::txtRandHigh).text = high;
     Create();
     EXPECT_EQ(desktop.lastText(),
               "Create special matrix could not be computed: the arithmetic met overflow. The "
@@ -175,8 +176,8 @@ TEST_F(SpecialMatrixTask, BoundsWhoseRangeOverflowsAreAFault) {
 }
 
 TEST_F(SpecialMatrixTask, TheColumnBoxFollowsTheRowsWhileTheMatrixMustBeSquare) {
-  Control& cols = c("txtColsCreated");
-  c("txtColsCreated").text = "5";
+  Control& cols = c(ctl::txtColsCreated);
+  c(ctl::txtColsCreated).text = "5";
   TypeRows("3");
   EXPECT_EQ(cols.text, "5") << "a free box keeps its text";
 

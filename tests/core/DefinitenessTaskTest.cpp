@@ -67,10 +67,10 @@ TEST_F(DefinitenessTask, WritesTheClassAndTheLogBlock) {
 
     EXPECT_TRUE(d.messages.empty());
     EXPECT_EQ(d.beeps, 1);
-    EXPECT_EQ(fresh.main["lblDefiniteness"].text, c.text);
+    EXPECT_EQ(fresh.main[ctl::lblDefiniteness].text, c.text);
     EXPECT_EQ(fresh.wb.definiteness.text, c.text);
     EXPECT_TRUE(fresh.wb.definiteness.exists);
-    EXPECT_EQ(fresh.main["lblSymmetry"].text, "Yes");
+    EXPECT_EQ(fresh.main[ctl::lblSymmetry].text, "Yes");
     EXPECT_TRUE(fresh.wb.symmetric);
 
     std::vector<std::string> expected{"earlier line"};
@@ -78,7 +78,7 @@ TEST_F(DefinitenessTask, WritesTheClassAndTheLogBlock) {
     expected.emplace_back(RulerLine());
     EXPECT_EQ(fresh.results.lines, expected);
     EXPECT_TRUE(fresh.results.window.visible);
-    EXPECT_TRUE(fresh.main["cmdShowResults"].enabled);
+    EXPECT_TRUE(fresh.main[ctl::cmdShowResults].enabled);
   }
 }
 
@@ -88,23 +88,23 @@ TEST_F(DefinitenessTask, AnUnsymmetricMatrixIsRefused) {
   Run(Rows({{1, 2}, {3, 4}}));
   EXPECT_EQ(desktop.lastText(), "Matrix A is not symmetric.");
   EXPECT_EQ(desktop.messages.back().icon, MessageIcon::Critical);
-  EXPECT_EQ(core.main["lblSymmetry"].text, "No");
+  EXPECT_EQ(core.main[ctl::lblSymmetry].text, "No");
   EXPECT_FALSE(core.wb.symmetric);
   EXPECT_TRUE(core.wb.symmetry.exists);
-  EXPECT_EQ(core.main["lblDefiniteness"].text, "Positive definite") << "the earlier result";
+  EXPECT_EQ(core.main[ctl::lblDefiniteness].text, "Positive definite") << "the earlier result";
   EXPECT_EQ(core.results.lines.size(), logged);
   EXPECT_EQ(desktop.beeps, 1);
 }
 
 TEST_F(DefinitenessTask, AFaultWritesNoLineAndKeepsTheEarlierResult) {
   Run(Rows({{-1}}));
-  ASSERT_EQ(core.main["lblDefiniteness"].text, "Negative definite");
+  ASSERT_EQ(core.main[ctl::lblDefiniteness].text, "Negative definite");
   const std::vector<std::string> logged = core.results.lines;
   Run(Rows({{1e200, 0}, {0, 1e200}}));
   EXPECT_EQ(desktop.lastText(),
             "Definiteness of A could not be computed: the arithmetic met overflow. The "
             "previous result is kept.");
-  EXPECT_EQ(core.main["lblDefiniteness"].text, "Negative definite");
+  EXPECT_EQ(core.main[ctl::lblDefiniteness].text, "Negative definite");
   EXPECT_EQ(core.results.lines, logged);
   EXPECT_EQ(desktop.beeps, 1);
 }

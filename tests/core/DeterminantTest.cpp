@@ -51,11 +51,11 @@ TEST(Determinant, EliminatesWithStrictPartialPivoting) {
     core.wb.setExists(FrameId::A, true);
     cmdTask_Click(core, 3);
     EXPECT_TRUE(desktop.messages.empty());
-    EXPECT_EQ(core.main["lblDeterminantOfA"].text, c.label);
+    EXPECT_EQ(core.main[ctl::lblDeterminantOfA].text, c.label);
     EXPECT_TRUE(core.wb.determinant.exists);
     EXPECT_EQ(core.wb.A(), c.a) << "A must not change";
     cmdTask_Click(core, 3);
-    EXPECT_EQ(core.main["lblDeterminantOfA"].text, c.label) << "twice gives the same text";
+    EXPECT_EQ(core.main[ctl::lblDeterminantOfA].text, c.label) << "twice gives the same text";
   }
 }
 
@@ -76,7 +76,7 @@ TEST(Determinant, FaultsAreReportedAndTheOldResultStays) {
     core.wb.A() = Rows({{2}});
     core.wb.setExists(FrameId::A, true);
     cmdTask_Click(core, 3);
-    ASSERT_EQ(core.main["lblDeterminantOfA"].text, " 2");
+    ASSERT_EQ(core.main[ctl::lblDeterminantOfA].text, " 2");
 
     core.wb.A() = c.a;
     cmdTask_Click(core, 3);
@@ -84,7 +84,7 @@ TEST(Determinant, FaultsAreReportedAndTheOldResultStays) {
     EXPECT_NE(desktop.messages[0].text.find("Determinant(A)"), std::string::npos);
     EXPECT_NE(desktop.messages[0].text.find(c.fault), std::string::npos) << desktop.lastText();
     EXPECT_EQ(desktop.messages[0].icon, MessageIcon::Critical);
-    EXPECT_EQ(core.main["lblDeterminantOfA"].text, " 2");
+    EXPECT_EQ(core.main[ctl::lblDeterminantOfA].text, " 2");
     EXPECT_EQ(core.wb.determinant.value, 2.0);
   }
 }
@@ -96,7 +96,7 @@ TEST(Determinant, ResetClearsValueLabelAndFlag) {
   core.wb.setExists(FrameId::A, true);
   cmdTask_Click(core, 3);
   ResetDeterminant(core);
-  EXPECT_EQ(core.main["lblDeterminantOfA"].text, "");
+  EXPECT_EQ(core.main[ctl::lblDeterminantOfA].text, "");
   EXPECT_FALSE(core.wb.determinant.exists);
   EXPECT_EQ(core.wb.determinant.value, 0.0);
   EXPECT_EQ(core.wb.rowExchanges, 0);

@@ -65,13 +65,13 @@ TEST(Dispatch, ChecksOperandsInItsFixedOrder) {
     DispatchFixture fx;
     fx.Give(FrameId::A, c.aRows, c.aCols);
     fx.Give(FrameId::B, c.bRows, c.bCols);
-    fx.core.main["lblDeterminantOfA"].text = "untouched";
-    fx.core.main["mnuPrint"].enabled = false;
+    fx.core.main[ctl::lblDeterminantOfA].text = "untouched";
+    fx.core.main[ctl::mnuPrint].enabled = false;
 
     cmdTask_Click(fx.core, c.task);
 
     EXPECT_EQ(fx.core.wb.lastTask, c.task);
-    EXPECT_TRUE(fx.core.main["mnuPrint"].enabled);
+    EXPECT_TRUE(fx.core.main[ctl::mnuPrint].enabled);
     ASSERT_NE(fx.core.grids.Find(FrameId::A), nullptr);
     ASSERT_NE(fx.core.grids.Find(FrameId::B), nullptr);
     EXPECT_FALSE(fx.core.grids.Find(FrameId::A)->window.visible);
@@ -86,7 +86,7 @@ TEST(Dispatch, ChecksOperandsInItsFixedOrder) {
       EXPECT_EQ(m.icon, c.icon);
       EXPECT_EQ(m.buttons, MessageButtons::Ok);
       EXPECT_EQ(fx.desktop.raises, 0);
-      EXPECT_EQ(fx.core.main["lblDeterminantOfA"].text, "untouched");
+      EXPECT_EQ(fx.core.main[ctl::lblDeterminantOfA].text, "untouched");
     }
   }
 }
@@ -104,10 +104,10 @@ TEST(Dispatch, HidesTheCellEditorsOfAAndB) {
 TEST(Dispatch, ButtonCaptionsAndToolTipsComeFromTheTaskTable) {
   test::FakeDesktop desktop;
   Core core(desktop);
-  EXPECT_EQ(core.main["cmdTask(7)"].text, "Adjoint(A) (by inverse)");
-  EXPECT_EQ(core.main["cmdTask(7)"].toolTip, "Adjoint of A by Inverse");
-  EXPECT_EQ(core.main["cmdTask(14)"].toolTip, "Eigenvalues and eigenvectors of A");
-  EXPECT_FALSE(core.main.Has("cmdTask(11)"));
+  EXPECT_EQ(core.main[ctl::cmdTask(7)].text, "Adjoint(A) (by inverse)");
+  EXPECT_EQ(core.main[ctl::cmdTask(7)].toolTip, "Adjoint of A by Inverse");
+  EXPECT_EQ(core.main[ctl::cmdTask(14)].toolTip, "Eigenvalues and eigenvectors of A");
+  EXPECT_FALSE(core.main.Has(ctl::cmdTask(11)));
 }
 
 }  // namespace

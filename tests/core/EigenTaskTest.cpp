@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/Dispatch.h"
+#include "core/Frames.h"
 #include "core/Lifecycle.h"
 #include "core/NumberText.h"
 #include "core/Publish.h"
@@ -39,7 +40,7 @@ struct EigenTask : ::testing::Test {
   test::FakeDesktop desktop;
   Core core{desktop};
 
-  Control& c(std::string_view name) { return core.main[name]; }
+  Control& c(ControlId id) { return core.main[id]; }
   const GridState& Grid(FrameId f) { return core.grids.Get(f).grid; }
   bool WindowShown(FrameId f) {
     const GridWindow* w = core.grids.Find(f);
@@ -64,12 +65,12 @@ struct EigenTask : ::testing::Test {
             Log(),
             core.wb.exists(FrameId::Eigenvalues),
             core.wb.exists(FrameId::Eigenvectors),
-            c("fraFrame(13)").visible,
-            c("fraFrame(12)").visible,
+            c(ctl::fraFrame(13)).visible,
+            c(ctl::fraFrame(12)).visible,
             core.results.window.visible,
-            c("lblRowsEigenvalues").text,
-            c("lblRowsEigenvectors").text,
-            c("lblColsEigenvectors").text,
+            c(ctl::lblRowsEigenvalues).text,
+            c(ctl::lblRowsEigenvectors).text,
+            c(ctl::lblColsEigenvectors).text,
             core.wb.workRows};
   }
   void ExpectUnchanged(const Snapshot& s) {
@@ -100,7 +101,7 @@ struct EigenTask : ::testing::Test {
 // eigenvalue 1, so its shifted matrix is singular.
 TEST_F(EigenTask, AConvergedAndASingularVectorMakeTheirBlocks) {
   SetA(Rows({{3, 0}, {0, 1}}));
-  c("txtPert").text = "2";
+  c(ctl::txtPert).text = "2";
   Run();
 
   const EigenResult& e = core.wb.eigen;
@@ -126,15 +127,15 @@ TEST_F(EigenTask, AConvergedAndASingularVectorMakeTheirBlocks) {
   EXPECT_EQ(desktop.beeps, 1) << "a singular case makes no sound";
   EXPECT_TRUE(desktop.messages.empty());
   EXPECT_TRUE(core.results.window.visible);
-  EXPECT_TRUE(c("cmdShowResults").enabled);
+  EXPECT_TRUE(c(ctl::cmdShowResults).enabled);
   EXPECT_EQ(core.wb.workRows, 2);
   EXPECT_EQ(core.wb.workCols, 2);
 
   // Frame 13 and its grid: one row per eigenvalue, the label in column 0.
   EXPECT_TRUE(core.wb.exists(FrameId::Eigenvalues));
-  EXPECT_TRUE(c("fraFrame(13)").visible);
-  EXPECT_EQ(c("lblRowsEigenvalues").text, "2");
-  EXPECT_EQ(c("lblColsEigenvalues").text, "1");
+  EXPECT_TRUE(c(ctl::fraFrame(13)).visible);
+  EXPECT_EQ(c(ctl::lblRowsEigenvalues).text, "2");
+  EXPECT_EQ(c(ctl::lblColsEigenvalues).text, "1");
   EXPECT_TRUE(WindowShown(FrameId::Eigenvalues));
   const GridState& values = Grid(FrameId::Eigenvalues);
   EXPECT_EQ(values.rows(), 2);
@@ -148,9 +149,9 @@ TEST_F(EigenTask, AConvergedAndASingularVectorMakeTheirBlocks) {
   // Frame 12: N0 rows and the converged count in its displays, a column per
   // eigenvalue in its grid, the singular one left blank.
   EXPECT_TRUE(core.wb.exists(FrameId::Eigenvectors));
-  EXPECT_TRUE(c("fraFrame(12)").visible);
-  EXPECT_EQ(c("lblRowsEigenvectors").text, "2");
-  EXPECT_EQ(c("lblColsEigenvectors").text, "1");
+  EXPECT_TRUE(c(ctl::fraFrame(12)).visible);
+  EXPECT_EQ(c(ctl::lblRowsEigenvectors).text, "2");
+  EXPECT_EQ(c(ctl::lblColsEigenvectors).text, "1");
   EXPECT_TRUE(WindowShown(FrameId::Eigenvectors));
   const GridState& vectors = Grid(FrameId::Eigenvectors);
   EXPECT_EQ(vectors.rows(), 4);
@@ -179,7 +180,7 @@ TEST_F(EigenTask, ADiagonalMatrixListsItsEntriesFromTheBottomUp) {
   EXPECT_EQ(Log().size(), 6u + 3u * 4u + 1u);
   EXPECT_EQ(Log()[7].substr(0, 19), "          EVC(1,3)=");
   EXPECT_EQ(Log().back(), RulerLine());
-  EXPECT_EQ(c("lblColsEigenvectors").text, "3");
+  EXPECT_EQ(c(ctl::lblColsEigenvectors).text, "3");
 }
 
 TEST_F(EigenTask, OrderOneTakesItsOnlyEntry) {
@@ -195,14 +196,14 @@ TEST_F(EigenTask, OrderOneTakesItsOnlyEntry) {
 
 TEST_F(EigenTask, NothingFoundWritesTheEightLinesAndTouchesNoFrame) {
   SetA(Rows({{0, -1}, {1, 0}}));
-  c("txtMaxcy").text = "5";
+  c(ctl::txtMaxcy).text = "5";
   Run();
   EXPECT_EQ(Log(), kNothingFound);
   EXPECT_EQ(core.wb.eigen.order, 2);
   EXPECT_EQ(core.wb.eigen.foundCount, 0);
   EXPECT_FALSE(core.wb.exists(FrameId::Eigenvalues));
-  EXPECT_FALSE(c("fraFrame(13)").visible);
-  EXPECT_FALSE(c("fraFrame(12)").visible);
+  EXPECT_FALSE(c(ctl::fraFrame(13)).visible);
+  EXPECT_FALSE(c(ctl::fraFrame(12)).visible);
   EXPECT_EQ(core.grids.Find(FrameId::Eigenvalues), nullptr);
   EXPECT_EQ(core.grids.Find(FrameId::Eigenvectors), nullptr);
   EXPECT_TRUE(core.results.window.visible);
@@ -231,14 +232,14 @@ TEST_F(EigenTask, ARunThatFindsNothingLeavesTheEarlierFramesInPlace) {
   EXPECT_EQ(e.convergedCount, 2);
   EXPECT_TRUE(core.wb.exists(FrameId::Eigenvalues));
   EXPECT_TRUE(core.wb.exists(FrameId::Eigenvectors));
-  EXPECT_TRUE(c("fraFrame(13)").visible);
-  EXPECT_EQ(c("lblRowsEigenvalues").text, "2");
+  EXPECT_TRUE(c(ctl::fraFrame(13)).visible);
+  EXPECT_EQ(c(ctl::lblRowsEigenvalues).text, "2");
   EXPECT_EQ(Grid(FrameId::Eigenvalues).Text(0, 1), cell);
 }
 
 TEST_F(EigenTask, VectorsThatDoNotConvergeAreReportedAndNotShown) {
   SetA(Rows({{1, 0}, {0, 2}}));
-  c("txtMaxcy").text = "1";
+  c(ctl::txtMaxcy).text = "1";
   Run();
   const std::vector<std::string> expected = {
       "REAL EIGENVALUES FOUND:",
@@ -256,8 +257,8 @@ TEST_F(EigenTask, VectorsThatDoNotConvergeAreReportedAndNotShown) {
   EXPECT_EQ(core.wb.eigen.statuses, Rows({{1}, {1}}));
   EXPECT_EQ(core.wb.eigen.convergedCount, 0);
   EXPECT_EQ(desktop.beeps, 2);
-  EXPECT_TRUE(c("fraFrame(13)").visible);
-  EXPECT_FALSE(c("fraFrame(12)").visible);
+  EXPECT_TRUE(c(ctl::fraFrame(13)).visible);
+  EXPECT_FALSE(c(ctl::fraFrame(12)).visible);
   EXPECT_FALSE(core.wb.exists(FrameId::Eigenvectors));
   EXPECT_EQ(core.grids.Find(FrameId::Eigenvectors), nullptr);
 }
@@ -281,10 +282,10 @@ TEST_F(EigenTask, TheFourFieldsAreReadAsTyped) {
   SetA(Rows({{5}}));
   for (const Case& k : cases) {
     SCOPED_TRACE(k.cycles);
-    c("txtError").text = k.error;
-    c("txtMaxcy").text = k.cycles;
-    c("txtErs").text = k.criterion;
-    c("txtPert").text = k.shift;
+    c(ctl::txtError).text = k.error;
+    c(ctl::txtMaxcy).text = k.cycles;
+    c(ctl::txtErs).text = k.criterion;
+    c(ctl::txtPert).text = k.shift;
     Run();
     EXPECT_TRUE(desktop.messages.empty());
     const EigenParameters& p = core.wb.eigenParameters;
@@ -292,37 +293,37 @@ TEST_F(EigenTask, TheFourFieldsAreReadAsTyped) {
     EXPECT_EQ(p.cycleLimit, k.read.cycleLimit);
     EXPECT_EQ(p.shiftCriterion, k.read.shiftCriterion);
     EXPECT_EQ(p.additionalShift, k.read.additionalShift);
-    EXPECT_EQ(c("txtMaxcy").text, k.cycles) << "the fields keep their texts";
+    EXPECT_EQ(c(ctl::txtMaxcy).text, k.cycles) << "the fields keep their texts";
   }
 }
 
 TEST_F(EigenTask, AFieldTheRunCannotHoldIsRefusedByName) {
   struct Case {
-    const char* field;
+    ControlId field;
     const char* text;
     const char* message;
   };
   const Case cases[] = {
-      {"txtMaxcy", "3e9",
+      {ctl::txtMaxcy, "3e9",
        "\"Maximum # of iterations:\" must lie between -2147483648 and 2147483647; "
        "\"3e9\" is outside that range. Eigen(A) was not run."},
-      {"txtMaxcy", "2147483647.5",
+      {ctl::txtMaxcy, "2147483647.5",
        "\"Maximum # of iterations:\" must lie between -2147483648 and 2147483647; "
        "\"2147483647.5\" is outside that range. Eigen(A) was not run."},
-      {"txtMaxcy", "-2147483649", nullptr},
-      {"txtMaxcy", "-1e999",
+      {ctl::txtMaxcy, "-2147483649", nullptr},
+      {ctl::txtMaxcy, "-1e999",
        "\"Maximum # of iterations:\" must lie between -2147483648 and 2147483647; "
        "\"-1e999\" is outside that range. Eigen(A) was not run."},
-      {"txtError", "1e999",
+      {ctl::txtError, "1e999",
        "\"Approximate error bound:\" holds a number too large to compute with: \"1e999\". "
        "Eigen(A) was not run."},
-      {"txtErs", "-1e400", nullptr},
-      {"txtPert", "9e308", nullptr},
+      {ctl::txtErs, "-1e400", nullptr},
+      {ctl::txtPert, "9e308", nullptr},
   };
   SetA(Rows({{1, 0}, {0, 2}}));
   Run();  // an earlier result, which must stay
   for (const Case& k : cases) {
-    SCOPED_TRACE(std::string(k.field) + " " + k.text);
+    SCOPED_TRACE(ctl::Name(k.field) + " " + k.text);
     const Snapshot before = Take();
     const std::string typed = c(k.field).text;
     c(k.field).text = k.text;
@@ -347,7 +348,7 @@ TEST_F(EigenTask, AnArithmeticFaultEndsTheRunAndKeepsTheEarlierResult) {
   const int beeps = desktop.beeps;
 
   SetA(Rows({{1e200, 1e200}, {1e200, 1e200}}));  // the squares of the cycles overflow
-  c("txtError").text = "2";                      // the parameters of the run are not kept
+  c(ctl::txtError).text = "2";                      // the parameters of the run are not kept
   Run();
   ASSERT_EQ(desktop.messages.size(), 1u);
   EXPECT_EQ(desktop.messages[0].text,
@@ -427,7 +428,7 @@ TEST_F(EigenTask, RunningOutOfMemoryChangesNothing) {
 
 TEST_F(EigenTask, ResetAClearsEveryEigenResult) {
   SetA(Rows({{1, 0}, {0, 2}}));
-  c("txtError").text = ".01";
+  c(ctl::txtError).text = ".01";
   Run();
   desktop.answers.push_back(Answer::Yes);
   cmdResetA_Click(core);
@@ -445,15 +446,15 @@ TEST_F(EigenTask, ResetAClearsEveryEigenResult) {
   EXPECT_EQ(core.wb.workRows, 0);
   EXPECT_FALSE(core.wb.exists(FrameId::Eigenvalues));
   EXPECT_FALSE(core.wb.exists(FrameId::Eigenvectors));
-  EXPECT_FALSE(c("fraFrame(12)").visible);
-  EXPECT_FALSE(c("fraFrame(13)").visible);
-  EXPECT_EQ(c("lblRowsEigenvalues").text, "");
-  EXPECT_EQ(c("lblColsEigenvalues").text, "1") << "the list's column display is fixed";
-  EXPECT_EQ(c("lblRowsEigenvectors").text, "");
-  EXPECT_EQ(c("lblColsEigenvectors").text, "");
+  EXPECT_FALSE(c(ctl::fraFrame(12)).visible);
+  EXPECT_FALSE(c(ctl::fraFrame(13)).visible);
+  EXPECT_EQ(c(ctl::lblRowsEigenvalues).text, "");
+  EXPECT_EQ(c(ctl::lblColsEigenvalues).text, "1") << "the list's column display is fixed";
+  EXPECT_EQ(c(ctl::lblRowsEigenvectors).text, "");
+  EXPECT_EQ(c(ctl::lblColsEigenvectors).text, "");
   EXPECT_EQ(core.grids.Find(FrameId::Eigenvalues), nullptr);
   EXPECT_EQ(core.grids.Find(FrameId::Eigenvectors), nullptr);
-  EXPECT_EQ(c("txtError").text, ".01") << "the fields keep what was typed";
+  EXPECT_EQ(c(ctl::txtError).text, ".01") << "the fields keep what was typed";
 
   // The next run reads the fields again and builds the windows afresh.
   SetA(Rows({{4}}));
@@ -494,8 +495,8 @@ TEST_F(EigenTask, FrameSetUpsReplayFromTheStoredResult) {
   SetUpFrame(core, FrameId::Eigenvectors);
   EXPECT_TRUE(wb.exists(FrameId::Eigenvalues));
   EXPECT_TRUE(wb.exists(FrameId::Eigenvectors));
-  EXPECT_TRUE(c("fraFrame(13)").visible);
-  EXPECT_TRUE(c("fraFrame(12)").visible);
+  EXPECT_TRUE(c(ctl::fraFrame(13)).visible);
+  EXPECT_TRUE(c(ctl::fraFrame(12)).visible);
   EXPECT_EQ(Grid(FrameId::Eigenvalues).rows(), 1);
   EXPECT_EQ(Grid(FrameId::Eigenvalues).Text(0, 0), "EVL(2)=");
   EXPECT_EQ(Grid(FrameId::Eigenvectors).rows(), 4);

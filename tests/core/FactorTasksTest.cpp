@@ -27,17 +27,17 @@ struct FactorTasks : ::testing::Test {
   test::FakeDesktop desktop;
   Core core{desktop};
 
-  Control& c(std::string_view name) { return core.main[name]; }
+  Control& c(ControlId id) { return core.main[id]; }
   const Matrix& Data(FrameId f) { return core.wb.slot(f).data; }
-  bool FrameVisible(FrameId f) { return c(Indexed("fraFrame", Index(f))).visible; }
+  bool FrameVisible(FrameId f) { return c(ctl::fraFrame(Index(f))).visible; }
   bool WindowShown(FrameId f) {
     const GridWindow* w = core.grids.Find(f);
     return w != nullptr && w->window.visible;
   }
   void SetA(const Matrix& a) { PublishMatrix(core, FrameId::A, a, {.showWindow = false}); }
   void Pivoting(bool on) {
-    c("OptPivot(0)").checked = on;
-    c("OptPivot(1)").checked = !on;
+    c(ctl::OptPivot(0)).checked = on;
+    c(ctl::OptPivot(1)).checked = !on;
   }
   void RunLU(const Matrix& a, bool pivoting) {
     SetA(a);
@@ -66,7 +66,7 @@ TEST_F(FactorTasks, AnExchangePublishesAllFourResults) {
     EXPECT_TRUE(core.wb.exists(f));
     EXPECT_EQ(c(Info(f).rowsDisplay).text, "2");
   }
-  EXPECT_EQ(c("lblColsExchanges").text, "1");
+  EXPECT_EQ(c(ctl::lblColsExchanges).text, "1");
   EXPECT_TRUE(WindowShown(FrameId::L));
   EXPECT_TRUE(WindowShown(FrameId::U));
   EXPECT_TRUE(WindowShown(FrameId::Exchanges));
@@ -94,7 +94,7 @@ TEST_F(FactorTasks, ALaterRunWithoutExchangesLeavesTheEarlierPermutationAndMap) 
   EXPECT_EQ(Data(FrameId::U), Rows({{2, 0, 0}, {0, 3, 0}, {0, 0, 4}}));
   EXPECT_EQ(Data(FrameId::Permutation), Rows({{0, 1}, {1, 0}}));
   EXPECT_EQ(Data(FrameId::Exchanges), Column({2, 1})) << "the numbers its window shows";
-  EXPECT_EQ(c("lblRowsExchanges").text, "2");
+  EXPECT_EQ(c(ctl::lblRowsExchanges).text, "2");
   EXPECT_TRUE(FrameVisible(FrameId::Permutation));
   EXPECT_TRUE(FrameVisible(FrameId::Exchanges));
   EXPECT_EQ(core.wb.rowExchanges, 0);
@@ -118,18 +118,18 @@ TEST_F(FactorTasks, RectangularAIsFactoredButNotSaved) {
     test::FakeDesktop d;
     Core fresh(d);
     PublishMatrix(fresh, FrameId::A, k.a, {.showWindow = false});
-    fresh.main["OptPivot(0)"].checked = false;
-    fresh.main["OptPivot(1)"].checked = true;
+    fresh.main[ctl::OptPivot(0)].checked = false;
+    fresh.main[ctl::OptPivot(1)].checked = true;
     cmdTask_Click(fresh, Task::LUFactors);
     EXPECT_TRUE(d.messages.empty());
     EXPECT_EQ(fresh.wb.slot(FrameId::L).data, k.L);
     EXPECT_EQ(fresh.wb.slot(FrameId::U).data, k.U);
-    EXPECT_EQ(fresh.main["lblRowsUfactor"].text, std::to_string(k.a.rows()));
-    EXPECT_EQ(fresh.main["lblColsUfactor"].text, std::to_string(k.a.cols()));
-    EXPECT_EQ(fresh.main["lblColsLfactor"].text, std::to_string(k.a.rows()));
+    EXPECT_EQ(fresh.main[ctl::lblRowsUfactor].text, std::to_string(k.a.rows()));
+    EXPECT_EQ(fresh.main[ctl::lblColsUfactor].text, std::to_string(k.a.cols()));
+    EXPECT_EQ(fresh.main[ctl::lblColsLfactor].text, std::to_string(k.a.rows()));
     EXPECT_FALSE(fresh.wb.savedLU);
     EXPECT_TRUE(fresh.wb.savedL.empty());
-    EXPECT_FALSE(fresh.main["cmdSaveLU"].enabled);
+    EXPECT_FALSE(fresh.main[ctl::cmdSaveLU].enabled);
   }
 }
 
@@ -144,9 +144,9 @@ TEST_F(FactorTasks, AZeroPivotWithoutPivotingFactorsNothing) {
     EXPECT_FALSE(FrameVisible(f));
     EXPECT_EQ(core.grids.Find(f), nullptr);
   }
-  EXPECT_EQ(c("lblRowsUfactor").text, "2") << "the counts of the attempt";
+  EXPECT_EQ(c(ctl::lblRowsUfactor).text, "2") << "the counts of the attempt";
   EXPECT_FALSE(core.wb.savedLU);
-  EXPECT_FALSE(c("cmdSaveLU").enabled);
+  EXPECT_FALSE(c(ctl::cmdSaveLU).enabled);
 
   // A zero column with nothing below it is no obstacle.
   desktop.messages.clear();
@@ -168,31 +168,31 @@ TEST_F(FactorTasks, AFailedRunLeavesTheEarlierFactorsOnShowButAbsent) {
   EXPECT_EQ(Data(FrameId::U), Rows({{1, 0}, {0, 1}})) << "what the U window still shows";
   EXPECT_EQ(Data(FrameId::Exchanges), Column({2, 1}));
   EXPECT_TRUE(core.wb.exists(FrameId::Exchanges));
-  EXPECT_EQ(c("lblRowsUfactor").text, "3");
-  EXPECT_EQ(c("lblRowsLfactor").text, "2");
+  EXPECT_EQ(c(ctl::lblRowsUfactor).text, "3");
+  EXPECT_EQ(c(ctl::lblRowsLfactor).text, "2");
   EXPECT_EQ(core.wb.rowExchanges, 0);
   EXPECT_EQ(core.wb.savedU, saved);
 }
 
 TEST_F(FactorTasks, TheFirstSquareFactorsAreSavedAndKept) {
-  c("OptSystem(0)").checked = false;
-  c("OptSystem(1)").checked = true;
+  c(ctl::OptSystem(0)).checked = false;
+  c(ctl::OptSystem(1)).checked = true;
   RunLU(Rows({{1, 2}, {4, 5}}), true);
   EXPECT_TRUE(core.wb.savedLU);
-  EXPECT_TRUE(c("cmdSaveLU").enabled);
+  EXPECT_TRUE(c(ctl::cmdSaveLU).enabled);
   EXPECT_EQ(core.wb.savedL, Rows({{1, 0}, {0.25, 1}}));
   EXPECT_EQ(core.wb.savedU, Rows({{4, 5}, {0, 0.75}}));
   EXPECT_EQ(core.wb.savedMap, Column({2, 1}));
-  EXPECT_EQ(c("txtEquations").text, "2");
-  EXPECT_EQ(c("txtUnknowns").text, "2");
-  EXPECT_TRUE(c("cmdCreateSystem").enabled);
-  EXPECT_TRUE(c("cmdRetrieveSystem").enabled);
+  EXPECT_EQ(c(ctl::txtEquations).text, "2");
+  EXPECT_EQ(c(ctl::txtUnknowns).text, "2");
+  EXPECT_TRUE(c(ctl::cmdCreateSystem).enabled);
+  EXPECT_TRUE(c(ctl::cmdRetrieveSystem).enabled);
 
-  c("txtEquations").text = "7";
+  c(ctl::txtEquations).text = "7";
   RunLU(Rows({{1, 0, 0}, {0, 2, 0}, {0, 0, 3}}), true);
   EXPECT_EQ(core.wb.savedL, Rows({{1, 0}, {0.25, 1}})) << "later runs never replace them";
   EXPECT_EQ(core.wb.savedMap, Column({2, 1}));
-  EXPECT_EQ(c("txtEquations").text, "7");
+  EXPECT_EQ(c(ctl::txtEquations).text, "7");
   EXPECT_EQ(Data(FrameId::U).rows(), 3);
 }
 
@@ -205,8 +205,8 @@ TEST_F(FactorTasks, SavedFactorsWithoutExchangeHaveTheIdentityMap) {
   EXPECT_EQ(core.wb.savedMap, Column({1, 2}));
   EXPECT_EQ(Data(FrameId::Exchanges), Column({2, 1, 3}));
   // In the one-shot mode the system boxes stay as they are.
-  EXPECT_EQ(c("txtEquations").text, "2");
-  EXPECT_FALSE(c("OptSystem(1)").checked);
+  EXPECT_EQ(c(ctl::txtEquations).text, "2");
+  EXPECT_FALSE(c(ctl::OptSystem(1)).checked);
 }
 
 TEST_F(FactorTasks, ResetAKeepsSavedFactorsOnly) {
@@ -223,8 +223,8 @@ TEST_F(FactorTasks, ResetAKeepsSavedFactorsOnly) {
     SCOPED_TRACE(k.name);
     test::FakeDesktop d;
     Core fresh(d);
-    fresh.main["OptSystem(0)"].checked = false;
-    fresh.main["OptSystem(1)"].checked = true;
+    fresh.main[ctl::OptSystem(0)].checked = false;
+    fresh.main[ctl::OptSystem(1)].checked = true;
     PublishMatrix(fresh, FrameId::A, k.a, {.showWindow = false});
     cmdTask_Click(fresh, Task::LUFactors);
     ASSERT_TRUE(fresh.wb.exists(FrameId::Exchanges));
@@ -232,13 +232,13 @@ TEST_F(FactorTasks, ResetAKeepsSavedFactorsOnly) {
     cmdResetA_Click(fresh);
     for (FrameId f : {FrameId::L, FrameId::U, FrameId::Permutation, FrameId::Exchanges}) {
       EXPECT_FALSE(fresh.wb.exists(f));
-      EXPECT_FALSE(fresh.main[Indexed("fraFrame", Index(f))].visible);
+      EXPECT_FALSE(fresh.main[ctl::fraFrame(Index(f))].visible);
       EXPECT_EQ(fresh.grids.Find(f), nullptr);
     }
     EXPECT_EQ(fresh.wb.savedLU, k.saved);
-    EXPECT_EQ(fresh.main["cmdSaveLU"].enabled, k.saved);
+    EXPECT_EQ(fresh.main[ctl::cmdSaveLU].enabled, k.saved);
     EXPECT_EQ(fresh.wb.savedL.empty(), !k.saved);
-    EXPECT_EQ(fresh.main["cmdCreateSystem"].enabled, k.saved);
+    EXPECT_EQ(fresh.main[ctl::cmdCreateSystem].enabled, k.saved);
   }
 }
 
@@ -267,9 +267,9 @@ TEST_F(FactorTasks, ArithmeticFaultsPublishNothing) {
     EXPECT_EQ(desktop.lastText(), k.message);
     EXPECT_EQ(desktop.messages.back().icon, MessageIcon::Critical);
     EXPECT_EQ(Data(FrameId::U), Rows({{3}}));
-    EXPECT_EQ(c("lblRowsUfactor").text, "1");
+    EXPECT_EQ(c(ctl::lblRowsUfactor).text, "1");
     EXPECT_EQ(Data(FrameId::R), Rows({{3}}));
-    EXPECT_EQ(c("lblRowsQfactor").text, "1");
+    EXPECT_EQ(c(ctl::lblRowsQfactor).text, "1");
     EXPECT_TRUE(core.wb.exists(FrameId::L));
     EXPECT_TRUE(core.wb.exists(FrameId::Q));
   }
@@ -291,9 +291,9 @@ TEST_F(FactorTasks, RunningOutOfMemoryChangesNothing) {
         << desktop.lastText();
     EXPECT_EQ(Data(FrameId::U), Rows({{1, 0}, {0, 1}}));
     EXPECT_EQ(Data(FrameId::Exchanges), Column({2, 1}));
-    EXPECT_EQ(c("lblRowsLfactor").text, "2");
+    EXPECT_EQ(c(ctl::lblRowsLfactor).text, "2");
     EXPECT_EQ(Data(FrameId::Q), Rows({{1}}));
-    EXPECT_EQ(c("lblRowsQfactor").text, "1");
+    EXPECT_EQ(c(ctl::lblRowsQfactor).text, "1");
     EXPECT_EQ(core.wb.savedU, Rows({{1, 0}, {0, 1}}));
   }
 }
@@ -313,9 +313,9 @@ TEST_F(FactorTasks, QRPublishesBothFactors) {
   EXPECT_EQ(core.grids.Get(FrameId::R).grid.Text(2, 2), "3");
 
   RunQR(Rows({{1}, {2}, {2}}));
-  EXPECT_EQ(c("lblRowsQfactor").text, "3");
-  EXPECT_EQ(c("lblColsQfactor").text, "1");
-  EXPECT_EQ(c("lblRowsRfactor").text, "1");
+  EXPECT_EQ(c(ctl::lblRowsQfactor).text, "3");
+  EXPECT_EQ(c(ctl::lblColsQfactor).text, "1");
+  EXPECT_EQ(c(ctl::lblRowsRfactor).text, "1");
   EXPECT_EQ(Data(FrameId::R), Rows({{3}}));
 }
 
@@ -329,8 +329,8 @@ TEST_F(FactorTasks, QRFailureClearsTheFlagAndLeavesTheEarlierRun) {
   EXPECT_TRUE(FrameVisible(FrameId::Q));
   EXPECT_TRUE(WindowShown(FrameId::R));
   EXPECT_EQ(Data(FrameId::R), Rows({{5, 4}, {0, 3}})) << "what the R window still shows";
-  EXPECT_EQ(c("lblRowsQfactor").text, "3");
-  EXPECT_EQ(c("lblColsRfactor").text, "2");
+  EXPECT_EQ(c(ctl::lblRowsQfactor).text, "3");
+  EXPECT_EQ(c(ctl::lblColsRfactor).text, "2");
 
   // A first run that fails shows nothing at all.
   test::FakeDesktop d;
@@ -339,7 +339,7 @@ TEST_F(FactorTasks, QRFailureClearsTheFlagAndLeavesTheEarlierRun) {
   cmdTask_Click(fresh, Task::QRFactors);
   EXPECT_EQ(d.lastText(), "CAN'T FACTOR.");
   EXPECT_EQ(fresh.grids.Find(FrameId::Q), nullptr);
-  EXPECT_FALSE(fresh.main["fraFrame(7)"].visible);
+  EXPECT_FALSE(fresh.main[ctl::fraFrame(7)].visible);
 }
 
 }  // namespace

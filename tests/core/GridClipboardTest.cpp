@@ -21,8 +21,8 @@ struct ClipboardTest : ::testing::Test {
   Core core{desktop};
 
   void CreateA(const char* rows, const char* cols) {
-    core.main["txtRowsA"].text = std::string(rows);
-    core.main["txtColsA"].text = std::string(cols);
+    core.main[ctl::txtRowsA].text = std::string(rows);
+    core.main[ctl::txtColsA].text = std::string(cols);
     cmdCreateA_Click(core);
   }
   GridWindow& WindowOf(FrameId f) { return core.grids.Get(f); }
@@ -144,7 +144,7 @@ TEST_F(ClipboardTest, APasteStartsAtTheCurrentCellShowsWhatWasTypedAndClosesTheE
 }
 
 TEST_F(ClipboardTest, ASymmetricSpecialMatrixTakesTheMirroredCellsAsWhenTyped) {
-  core.main["chkSymmetric"].checked = true;
+  core.main[ctl::chkSymmetric].checked = true;
   PublishMatrix(core, FrameId::Created, Matrix(3, 3));
   EXPECT_TRUE(PasteText(core, FrameId::Created, "1 2 3", "the clipboard"));
   EXPECT_EQ(core.wb.slot(FrameId::Created).data, Rows({{1, 2, 3}, {2, 0, 0}, {3, 0, 0}}));

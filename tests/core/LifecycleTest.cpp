@@ -3,13 +3,22 @@
 #include <algorithm>
 #include <functional>
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "core/Frames.h"
 #include "core/Lifecycle.h"
 #include "core/Publish.h"
 #include "core/NumberText.h"
 #include "core/grids/Populate.h"
+#include "core/tasks/Adjoint.h"
+#include "core/tasks/Basic.h"
+#include "core/tasks/Definiteness.h"
+#include "core/tasks/Eigen.h"
+#include "core/tasks/Inverse.h"
+#include "core/tasks/LUFactors.h"
+#include "core/tasks/QRFactors.h"
 #include "support/FakeDesktop.h"
 #include "support/Matrices.h"
 
@@ -27,23 +36,23 @@ Matrix Marked(std::int32_t rows, std::int32_t cols, double base) {
   return m;
 }
 
-std::string Frame(FrameId f) { return Indexed("fraFrame", Index(f)); }
+ControlId Frame(FrameId f) { return ctl::fraFrame(Index(f)); }
 
 // A fresh workbench with the helpers the cases share.
 struct Bench {
   test::FakeDesktop desktop;
   Core core{desktop};
 
-  Control& c(std::string_view name) { return core.main[name]; }
+  Control& c(ControlId id) { return core.main[id]; }
 
   void CreateA(const char* rows, const char* cols) {
-    c("txtRowsA").text = std::string(rows);
-    c("txtColsA").text = std::string(cols);
+    c(ctl::txtRowsA).text = std::string(rows);
+    c(ctl::txtColsA).text = std::string(cols);
     cmdCreateA_Click(core);
   }
   void CreateB(const char* rows, const char* cols) {
-    c("txtRowsB").text = std::string(rows);
-    c("txtColsB").text = std::string(cols);
+    c(ctl::txtRowsB).text = std::string(rows);
+    c(ctl::txtColsB).text = std::string(cols);
     cmdCreateB_Click(core);
   }
 
@@ -81,14 +90,14 @@ struct Bench {
     Publish(FrameId::System, Marked(2, 3, 1800));
     PublishEigen(3, 2);
     core.wb.determinant = {4.0, true};
-    c("lblDeterminantOfA").text = " 4";
+    c(ctl::lblDeterminantOfA).text = " 4";
     core.wb.trace = {6.0, true};
-    c("lblTraceOfA").text = " 6";
+    c(ctl::lblTraceOfA).text = " 6";
     core.wb.definiteness = {"Positive definite", true};
-    c("lblDefiniteness").text = "Positive definite";
+    c(ctl::lblDefiniteness).text = "Positive definite";
     core.wb.symmetry = {"Yes", true};
     core.wb.symmetric = true;
-    c("lblSymmetry").text = "Yes";
+    c(ctl::lblSymmetry).text = "Yes";
     core.wb.rowExchanges = 1;
     core.wb.pivotingAllowed = true;
     core.wb.workRows = 3;
@@ -106,20 +115,22 @@ struct Bench {
     const std::string m = isA ? "A" : "B";
     const int i = Index(f);
     SCOPED_TRACE("panel " + m + (present ? " present" : " absent"));
+    const ControlId rows = isA ? ctl::txtRowsA : ctl::txtRowsB;
+    const ControlId cols = isA ? ctl::txtColsA : ctl::txtColsB;
     EXPECT_EQ(core.wb.exists(f), present);
-    EXPECT_EQ(c("txtRows" + m).enabled, !present);
-    EXPECT_EQ(c("txtCols" + m).enabled, !present);
-    EXPECT_EQ(c("cmdCreate" + m).enabled, !present);
-    EXPECT_EQ(c("cmdRetrieve" + m).enabled, !present);
-    EXPECT_EQ(c("cmdClear" + m).enabled, present);
-    EXPECT_EQ(c("cmdReset" + m).enabled, present);
-    for (const char* button : {"cmdShow", "cmdSave", "cmdPrint"}) {
-      EXPECT_EQ(c(Indexed(button, i)).enabled, present) << button;
+    EXPECT_EQ(c(rows).enabled, !present);
+    EXPECT_EQ(c(cols).enabled, !present);
+    EXPECT_EQ(c(isA ? ctl::cmdCreateA : ctl::cmdCreateB).enabled, !present);
+    EXPECT_EQ(c(isA ? ctl::cmdRetrieveA : ctl::cmdRetrieveB).enabled, !present);
+    EXPECT_EQ(c(isA ? ctl::cmdClearA : ctl::cmdClearB).enabled, present);
+    EXPECT_EQ(c(isA ? ctl::cmdResetA : ctl::cmdResetB).enabled, present);
+    for (const ControlArray button : {ctl::cmdShow, ctl::cmdSave, ctl::cmdPrint}) {
+      EXPECT_EQ(c(button(i)).enabled, present) << button(i);
     }
-    EXPECT_EQ(c(Indexed(isA ? "cmdIntoB" : "cmdIntoA", i)).enabled, present);
+    EXPECT_EQ(c((isA ? ctl::cmdIntoB : ctl::cmdIntoA)(i)).enabled, present);
     if (present) {
-      EXPECT_EQ(c("txtRows" + m).text, IntegerText(core.wb.slot(f).rows()));
-      EXPECT_EQ(c("txtCols" + m).text, IntegerText(core.wb.slot(f).cols()));
+      EXPECT_EQ(c(rows).text, IntegerText(core.wb.slot(f).rows()));
+      EXPECT_EQ(c(cols).text, IntegerText(core.wb.slot(f).cols()));
     }
   }
 
@@ -179,7 +190,7 @@ TEST(Lifecycle, CreateGivesAZeroMatrixWithAnEmptyShapedGrid) {
     for (int i = 1; i <= 3; ++i) {
       for (int j = 1; j <= 4; ++j) EXPECT_EQ(w->grid.Text(i, j), "") << "not filled";
     }
-    EXPECT_FALSE(t.c("cmdExchangeAandB").enabled) << "the other matrix is absent";
+    EXPECT_FALSE(t.c(ctl::cmdExchangeAandB).enabled) << "the other matrix is absent";
   }
 }
 
@@ -196,7 +207,7 @@ TEST(Lifecycle, CreateRoundsTypedCountsHalfToEvenAndShowsThem) {
     t.CreateA(k.text, "1");
     EXPECT_TRUE(t.desktop.messages.empty());
     EXPECT_EQ(t.core.wb.A().rows(), k.count);
-    EXPECT_EQ(t.c("txtRowsA").text, IntegerText(k.count)) << "tasks read the box";
+    EXPECT_EQ(t.c(ctl::txtRowsA).text, IntegerText(k.count)) << "tasks read the box";
   }
 }
 
@@ -241,10 +252,10 @@ TEST_F(LifecycleTest, RefusedCountsChangeNothing) {
     EXPECT_TRUE(core.wb.A().empty());
     EXPECT_EQ(core.grids.Find(FrameId::A), nullptr);
     EXPECT_EQ(desktop.raises, 0);
-    EXPECT_EQ(c("txtRowsA").text, k.rows) << "the typed text stays for correction";
-    EXPECT_EQ(c("txtColsA").text, k.cols);
+    EXPECT_EQ(c(ctl::txtRowsA).text, k.rows) << "the typed text stays for correction";
+    EXPECT_EQ(c(ctl::txtColsA).text, k.cols);
   }
-  c("txtRowsB").text = "0";
+  c(ctl::txtRowsB).text = "0";
   desktop.messages.clear();
   cmdCreateB_Click(core);
   EXPECT_EQ(desktop.lastText(), "Please type the number of rows of B, from 1 to 16777216.");
@@ -384,7 +395,7 @@ TEST(Lifecycle, PanelsFollowTheExistenceOfAAndB) {
     k.steps(t);
     t.ExpectPanel(FrameId::A, k.a);
     t.ExpectPanel(FrameId::B, k.b);
-    EXPECT_EQ(t.c("cmdExchangeAandB").enabled, k.a && k.b);
+    EXPECT_EQ(t.c(ctl::cmdExchangeAandB).enabled, k.a && k.b);
   }
 }
 
@@ -439,8 +450,8 @@ TEST_F(LifecycleTest, ResetAsksAndOnlyYesProceeds) {
     SCOPED_TRACE(std::string(isA ? "A " : "B ") + std::to_string(static_cast<int>(k.answer)));
     test::FakeDesktop d;
     Core fresh(d);
-    fresh.main["txtRowsA"].text = "3";
-    fresh.main["txtRowsB"].text = "3";
+    fresh.main[ctl::txtRowsA].text = "3";
+    fresh.main[ctl::txtRowsB].text = "3";
     cmdCreateA_Click(fresh);
     cmdCreateB_Click(fresh);
     fresh.wb.slot(FrameId::Sum).data = Marked(3, 2, 0);
@@ -465,8 +476,8 @@ TEST_F(LifecycleTest, ResetAsksAndOnlyYesProceeds) {
     EXPECT_EQ(fresh.wb.exists(FrameId::Sum), !gone);
     EXPECT_EQ(fresh.main[Frame(FrameId::Sum)].visible, !gone);
     EXPECT_EQ(fresh.grids.Find(k.f) == nullptr, gone);
-    EXPECT_EQ(fresh.main[isA ? "txtRowsA" : "txtRowsB"].text, gone ? "2" : "3");
-    EXPECT_EQ(fresh.main["cmdExchangeAandB"].enabled, !gone);
+    EXPECT_EQ(fresh.main[isA ? ctl::txtRowsA : ctl::txtRowsB].text, gone ? "2" : "3");
+    EXPECT_EQ(fresh.main[ctl::cmdExchangeAandB].enabled, !gone);
   }
 }
 
@@ -476,17 +487,18 @@ TEST_F(LifecycleTest, ResetARemovesEveryResultOfAButNotTheOthers) {
   cmdResetA_Click(core);
 
   ExpectPanel(FrameId::A, false);
-  EXPECT_EQ(c("txtRowsA").text, "2");
-  EXPECT_EQ(c("txtColsA").text, "2");
+  EXPECT_EQ(c(ctl::txtRowsA).text, "2");
+  EXPECT_EQ(c(ctl::txtColsA).text, "2");
   EXPECT_TRUE(core.wb.A().empty());
   EXPECT_EQ(core.grids.Find(FrameId::A), nullptr);
-  EXPECT_FALSE(c("cmdExchangeAandB").enabled);
+  EXPECT_FALSE(c(ctl::cmdExchangeAandB).enabled);
   for (int i = 2; i <= 17; ++i) {
     const FrameId f = FrameAt(i);
     if (f == FrameId::Solution || f == FrameId::Created) continue;
     ExpectSlotGone(f);
   }
-  for (const char* label : {"lblDeterminantOfA", "lblTraceOfA", "lblDefiniteness", "lblSymmetry"}) {
+  for (const ControlId label :
+       {ctl::lblDeterminantOfA, ctl::lblTraceOfA, ctl::lblDefiniteness, ctl::lblSymmetry}) {
     EXPECT_EQ(c(label).text, "") << label;
   }
   EXPECT_FALSE(core.wb.determinant.exists);
@@ -508,7 +520,7 @@ TEST_F(LifecycleTest, ResetARemovesEveryResultOfAButNotTheOthers) {
     EXPECT_NE(core.grids.Find(f), nullptr);
     EXPECT_TRUE(c(Frame(f)).visible);
   }
-  EXPECT_EQ(c("lblRowsSolution").text, "2");
+  EXPECT_EQ(c(ctl::lblRowsSolution).text, "2");
 }
 
 TEST_F(LifecycleTest, ResetBRemovesOnlyTheSumDifferenceAndProduct) {
@@ -517,9 +529,9 @@ TEST_F(LifecycleTest, ResetBRemovesOnlyTheSumDifferenceAndProduct) {
   cmdResetB_Click(core);
 
   ExpectPanel(FrameId::B, false);
-  EXPECT_EQ(c("txtRowsB").text, "2");
+  EXPECT_EQ(c(ctl::txtRowsB).text, "2");
   EXPECT_EQ(core.grids.Find(FrameId::B), nullptr);
-  EXPECT_FALSE(c("cmdExchangeAandB").enabled);
+  EXPECT_FALSE(c(ctl::cmdExchangeAandB).enabled);
   for (FrameId f : {FrameId::Sum, FrameId::Difference, FrameId::Product}) ExpectSlotGone(f);
   for (int i = 5; i <= 18; ++i) {
     const FrameId f = FrameAt(i);
@@ -527,7 +539,7 @@ TEST_F(LifecycleTest, ResetBRemovesOnlyTheSumDifferenceAndProduct) {
     EXPECT_TRUE(core.wb.exists(f));
     EXPECT_TRUE(c(Frame(f)).visible);
   }
-  EXPECT_EQ(c("lblDeterminantOfA").text, " 4");
+  EXPECT_EQ(c(ctl::lblDeterminantOfA).text, " 4");
   EXPECT_TRUE(core.wb.determinant.exists);
   EXPECT_EQ(core.wb.workRows, 3) << "the working dimensions are A's business";
   ExpectPanel(FrameId::A, true);
@@ -538,33 +550,33 @@ TEST(Lifecycle, EachResetClearsItsOwnResult) {
     const char* name;
     void (*reset)(Core&);
     std::vector<FrameId> slots;
-    const char* label;    // the scalar label it blanks, if any
+    std::optional<ControlId> label;  // the scalar label it blanks, if any
     bool workDimensions;  // both set to 0
     bool workRows;        // only the rows set to 0
   };
   const Case cases[] = {
-      {"ResetSum", &ResetSum, {FrameId::Sum}, nullptr, false, false},
-      {"ResetDifference", &ResetDifference, {FrameId::Difference}, nullptr, false, false},
-      {"ResetProduct", &ResetProduct, {FrameId::Product}, nullptr, false, false},
-      {"ResetTrace", &ResetTrace, {}, "lblTraceOfA", false, false},
-      {"ResetInverse", &ResetInverse, {FrameId::Inverse}, nullptr, false, false},
-      {"ResetAdjoint", &ResetAdjoint, {FrameId::Adjoint}, nullptr, false, true},
+      {"ResetSum", &ResetSum, {FrameId::Sum}, std::nullopt, false, false},
+      {"ResetDifference", &ResetDifference, {FrameId::Difference}, std::nullopt, false, false},
+      {"ResetProduct", &ResetProduct, {FrameId::Product}, std::nullopt, false, false},
+      {"ResetTrace", &ResetTrace, {}, ctl::lblTraceOfA, false, false},
+      {"ResetInverse", &ResetInverse, {FrameId::Inverse}, std::nullopt, false, false},
+      {"ResetAdjoint", &ResetAdjoint, {FrameId::Adjoint}, std::nullopt, false, true},
       {"ResetLU",
        &ResetLU,
        {FrameId::L, FrameId::U, FrameId::Permutation, FrameId::Exchanges},
-       nullptr,
+       std::nullopt,
        false,
        false},
-      {"ResetQR", &ResetQR, {FrameId::Q, FrameId::R}, nullptr, true, true},
-      {"ResetDefiniteness", &ResetDefiniteness, {}, "lblDefiniteness", false, false},
-      {"ResetSymmetry", &ResetSymmetry, {}, "lblSymmetry", false, false},
+      {"ResetQR", &ResetQR, {FrameId::Q, FrameId::R}, std::nullopt, true, true},
+      {"ResetDefiniteness", &ResetDefiniteness, {}, ctl::lblDefiniteness, false, false},
+      {"ResetSymmetry", &ResetSymmetry, {}, ctl::lblSymmetry, false, false},
       {"ResetEigenResults",
        &ResetEigenResults,
        {FrameId::Eigenvalues, FrameId::Eigenvectors},
-       nullptr,
+       std::nullopt,
        true,
        true},
-      {"ResetTranspose", &ResetTranspose, {FrameId::Transpose}, nullptr, true, true},
+      {"ResetTranspose", &ResetTranspose, {FrameId::Transpose}, std::nullopt, true, true},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
@@ -585,9 +597,9 @@ TEST(Lifecycle, EachResetClearsItsOwnResult) {
       EXPECT_TRUE(t.c(Frame(f)).visible) << "untouched " << Info(f).frameCaption;
       EXPECT_NE(t.core.grids.Find(f), nullptr) << "untouched " << Info(f).frameCaption;
     }
-    for (const char* label :
-         {"lblTraceOfA", "lblDefiniteness", "lblSymmetry", "lblDeterminantOfA"}) {
-      const bool blanked = k.label != nullptr && std::string_view(label) == k.label;
+    for (const ControlId label :
+         {ctl::lblTraceOfA, ctl::lblDefiniteness, ctl::lblSymmetry, ctl::lblDeterminantOfA}) {
+      const bool blanked = k.label == label;
       EXPECT_EQ(t.c(label).text.empty(), blanked) << label;
     }
     EXPECT_EQ(t.core.wb.workRows == 0, k.workRows);
@@ -624,38 +636,38 @@ TEST(Lifecycle, ResetLUKeepsSavedFactorsOnlyWhileTheyAreSaved) {
     Bench t;
     t.PublishEverything();
     t.core.wb.savedLU = k.saved;
-    t.c("cmdSaveLU").enabled = k.saved;
-    t.c("OptSystem(0)").checked = !k.modeLU;
-    t.c("OptSystem(1)").checked = k.modeLU;
-    t.c("txtEquations").text = "3";
-    t.c("txtUnknowns").text = "3";
-    t.c("cmdCreateSystem").enabled = true;
-    t.c("cmdRetrieveSystem").enabled = true;
+    t.c(ctl::cmdSaveLU).enabled = k.saved;
+    t.c(ctl::OptSystem(0)).checked = !k.modeLU;
+    t.c(ctl::OptSystem(1)).checked = k.modeLU;
+    t.c(ctl::txtEquations).text = "3";
+    t.c(ctl::txtUnknowns).text = "3";
+    t.c(ctl::cmdCreateSystem).enabled = true;
+    t.c(ctl::cmdRetrieveSystem).enabled = true;
 
     ResetLU(t.core);
 
     EXPECT_FALSE(t.core.wb.pivotingAllowed);
     EXPECT_EQ(t.core.wb.rowExchanges, 0);
-    EXPECT_EQ(t.c("cmdSaveLU").enabled, k.saved);
+    EXPECT_EQ(t.c(ctl::cmdSaveLU).enabled, k.saved);
     EXPECT_EQ(t.core.wb.savedL.empty(), !k.saved);
     EXPECT_EQ(t.core.wb.savedU.empty(), !k.saved);
     EXPECT_EQ(t.core.wb.savedMap.empty(), !k.saved);
     const bool panelBack = !k.saved && k.modeLU;
-    EXPECT_EQ(t.c("txtEquations").text, panelBack ? "2" : "3");
-    EXPECT_EQ(t.c("txtUnknowns").text, panelBack ? "2" : "3");
-    EXPECT_EQ(t.c("cmdCreateSystem").enabled, !panelBack);
-    EXPECT_EQ(t.c("cmdRetrieveSystem").enabled, !panelBack);
+    EXPECT_EQ(t.c(ctl::txtEquations).text, panelBack ? "2" : "3");
+    EXPECT_EQ(t.c(ctl::txtUnknowns).text, panelBack ? "2" : "3");
+    EXPECT_EQ(t.c(ctl::cmdCreateSystem).enabled, !panelBack);
+    EXPECT_EQ(t.c(ctl::cmdRetrieveSystem).enabled, !panelBack);
   }
 }
 
 TEST_F(LifecycleTest, ResetAKeepsSavedLUFactorsAndTheirButton) {
   PublishEverything();
   core.wb.savedLU = true;
-  c("cmdSaveLU").enabled = true;
+  c(ctl::cmdSaveLU).enabled = true;
   desktop.answers.push_back(Answer::Yes);
   cmdResetA_Click(core);
   EXPECT_TRUE(core.wb.savedLU);
-  EXPECT_TRUE(c("cmdSaveLU").enabled);
+  EXPECT_TRUE(c(ctl::cmdSaveLU).enabled);
   EXPECT_EQ(core.wb.savedL, Marked(3, 3, 1));
   EXPECT_EQ(core.wb.savedU, Marked(3, 3, 2));
   EXPECT_EQ(core.wb.savedMap, Rows({{2}, {1}, {3}}));
@@ -663,8 +675,8 @@ TEST_F(LifecycleTest, ResetAKeepsSavedLUFactorsAndTheirButton) {
 
 TEST_F(LifecycleTest, ResetEigenResultsEmptiesEverythingButTheFields) {
   PublishEverything();
-  c("txtError").text = ".01";
-  c("txtMaxcy").text = "50";
+  c(ctl::txtError).text = ".01";
+  c(ctl::txtMaxcy).text = "50";
   ResetEigenResults(core);
   const EigenResult& e = core.wb.eigen;
   EXPECT_EQ(e.order, 0);
@@ -678,10 +690,10 @@ TEST_F(LifecycleTest, ResetEigenResultsEmptiesEverythingButTheFields) {
   EXPECT_EQ(core.wb.eigenParameters.cycleLimit, 0);
   EXPECT_EQ(core.wb.eigenParameters.shiftCriterion, 0.0);
   EXPECT_EQ(core.wb.eigenParameters.additionalShift, 0.0);
-  EXPECT_EQ(c("txtError").text, ".01");
-  EXPECT_EQ(c("txtMaxcy").text, "50");
-  EXPECT_EQ(c("txtErs").text, ".1");
-  EXPECT_EQ(c("txtPert").text, ".001");
+  EXPECT_EQ(c(ctl::txtError).text, ".01");
+  EXPECT_EQ(c(ctl::txtMaxcy).text, "50");
+  EXPECT_EQ(c(ctl::txtErs).text, ".1");
+  EXPECT_EQ(c(ctl::txtPert).text, ".001");
 }
 
 TEST_F(LifecycleTest, AResetOfAnAbsentResultCreatesNoWindow) {
@@ -706,20 +718,20 @@ TEST_F(LifecycleTest, ExchangeSwapsAAndBAndKeepsResults) {
   core.grids.Get(FrameId::B).window.Hide();
   Publish(FrameId::Transpose, Marked(3, 2, 100));
   core.wb.determinant = {5.0, true};
-  c("lblDeterminantOfA").text = " 5";
+  c(ctl::lblDeterminantOfA).text = " 5";
   desktop.raises = 0;
 
   cmdExchangeAandB_Click(core);
 
   EXPECT_EQ(core.wb.A(), Marked(3, 2, 200));
   EXPECT_EQ(core.wb.B(), Marked(2, 3, 100));
-  EXPECT_EQ(c("txtRowsA").text, "3");
-  EXPECT_EQ(c("txtColsA").text, "2");
-  EXPECT_EQ(c("txtRowsB").text, "2");
-  EXPECT_EQ(c("txtColsB").text, "3");
+  EXPECT_EQ(c(ctl::txtRowsA).text, "3");
+  EXPECT_EQ(c(ctl::txtColsA).text, "2");
+  EXPECT_EQ(c(ctl::txtRowsB).text, "2");
+  EXPECT_EQ(c(ctl::txtColsB).text, "3");
   ExpectPanel(FrameId::A, true);
   ExpectPanel(FrameId::B, true);
-  EXPECT_TRUE(c("cmdExchangeAandB").enabled);
+  EXPECT_TRUE(c(ctl::cmdExchangeAandB).enabled);
   for (FrameId f : {FrameId::A, FrameId::B}) {
     const GridWindow* w = core.grids.Find(f);
     ASSERT_NE(w, nullptr);
@@ -733,7 +745,7 @@ TEST_F(LifecycleTest, ExchangeSwapsAAndBAndKeepsResults) {
 
   EXPECT_EQ(core.wb.slot(FrameId::Transpose).data, Marked(3, 2, 100)) << "results stay";
   EXPECT_TRUE(c(Frame(FrameId::Transpose)).visible);
-  EXPECT_EQ(c("lblDeterminantOfA").text, " 5");
+  EXPECT_EQ(c(ctl::lblDeterminantOfA).text, " 5");
   EXPECT_TRUE(core.wb.determinant.exists);
 }
 
@@ -803,7 +815,7 @@ TEST(Lifecycle, CopiesBringEverySlotIntoAAndB) {
       k.publish(t);
       // Results computed from the old A stay where they are.
       t.core.wb.determinant = {2.0, true};
-      t.c("lblDeterminantOfA").text = " 2";
+      t.c(ctl::lblDeterminantOfA).text = " 2";
       const Matrix source = t.SourceOf(FrameAt(k.f));
       t.desktop.raises = 0;
 
@@ -823,7 +835,7 @@ TEST(Lifecycle, CopiesBringEverySlotIntoAAndB) {
       EXPECT_EQ(t.SourceOf(FrameAt(k.f)), source) << "the source keeps its values";
       EXPECT_TRUE(t.core.wb.exists(FrameAt(k.f)));
       EXPECT_TRUE(t.core.wb.determinant.exists);
-      EXPECT_EQ(t.c("lblDeterminantOfA").text, " 2");
+      EXPECT_EQ(t.c(ctl::lblDeterminantOfA).text, " 2");
     }
   }
 }
@@ -918,29 +930,14 @@ TEST(Lifecycle, AReplacedMatrixTakesNoTextFromTheEditorOfTheOldOne) {
 // ---- Frame set-ups ----------------------------------------------------------------
 
 TEST_F(LifecycleTest, ResultFrameSetUpsShapeTheirGridAndShowTheirFrame) {
-  struct Case {
-    FrameId f;
-    void (*setUp)(Core&);
-  };
-  const Case cases[] = {
-      {FrameId::Sum, &SetUpSumFrame},
-      {FrameId::Difference, &SetUpDifferenceFrame},
-      {FrameId::Product, &SetUpProductFrame},
-      {FrameId::L, &SetUpLFactorFrame},
-      {FrameId::U, &SetUpUFactorFrame},
-      {FrameId::Q, &SetUpQFactorFrame},
-      {FrameId::R, &SetUpRFactorFrame},
-      {FrameId::Inverse, &SetUpInverseFrame},
-      {FrameId::Adjoint, &SetUpAdjointFrame},
-      {FrameId::Transpose, &SetUpTransposeFrame},
-      {FrameId::Permutation, &SetUpPermutationFrame},
-  };
-  for (const Case& k : cases) {
-    SCOPED_TRACE(Info(k.f).frameCaption);
-    core.wb.slot(k.f).data = Marked(2, 3, 0);
-    k.setUp(core);
-    EXPECT_TRUE(c(Frame(k.f)).visible);
-    const GridWindow* w = core.grids.Find(k.f);
+  using enum FrameId;
+  for (FrameId f :
+       {Sum, Difference, Product, L, U, Q, R, Inverse, Adjoint, Transpose, Permutation}) {
+    SCOPED_TRACE(Info(f).frameCaption);
+    core.wb.slot(f).data = Marked(2, 3, 0);
+    SetUpFrame(core, f);
+    EXPECT_TRUE(c(Frame(f)).visible);
+    const GridWindow* w = core.grids.Find(f);
     ASSERT_NE(w, nullptr);
     EXPECT_FALSE(w->window.visible) << "created hidden";
     EXPECT_EQ(w->window.showCount, 0u);
@@ -948,16 +945,40 @@ TEST_F(LifecycleTest, ResultFrameSetUpsShapeTheirGridAndShowTheirFrame) {
     EXPECT_EQ(w->grid.cols(), 4);
     EXPECT_EQ(w->grid.Text(0, 3), "3");
     EXPECT_EQ(w->grid.Text(1, 1), "") << "the set-up fills no data cell";
-    EXPECT_TRUE(core.wb.exists(k.f)) << "every frame set-up marks its slot present";
+    EXPECT_TRUE(core.wb.exists(f)) << "every frame set-up marks its slot present";
+  }
+}
+
+// The table's reset of each frame empties that frame's slot, and with it only the
+// slots of the same result.
+TEST(Lifecycle, EachFrameResetOfTheTableEmptiesItsOwnSlot) {
+  using enum FrameId;
+  const std::vector<std::vector<FrameId>> results = {
+      {A}, {B}, {Sum}, {Difference}, {Product}, {L, U, Permutation, Exchanges}, {Q, R},
+      {Inverse}, {Adjoint}, {Transpose}, {Eigenvalues, Eigenvectors}, {Solution, System},
+      {Created}};
+  for (const std::vector<FrameId>& result : results) {
+    for (FrameId f : result) {
+      SCOPED_TRACE(Info(f).frameCaption);
+      Bench t;
+      t.PublishEverything();
+      ResetFrame(t.core, f);
+      for (int i = 0; i < kFrameCount; ++i) {
+        const FrameId g = FrameAt(i);
+        const bool gone = std::find(result.begin(), result.end(), g) != result.end();
+        EXPECT_EQ(t.core.wb.exists(g), !gone) << Info(g).frameCaption;
+        EXPECT_EQ(t.core.grids.Find(g) == nullptr, gone) << Info(g).frameCaption;
+      }
+    }
   }
 }
 
 TEST_F(LifecycleTest, CreatedFrameSetUpEnablesItsButtons) {
   core.wb.slot(FrameId::Created).data = Matrix(3, 3);
-  SetUpCreatedFrame(core);
+  SetUpFrame(core, FrameId::Created);
   EXPECT_TRUE(core.wb.exists(FrameId::Created));
-  for (const char* b :
-       {"cmdPrint(15)", "cmdShow(15)", "cmdSave(15)", "cmdIntoA(15)", "cmdIntoB(15)"}) {
+  for (const ControlId b : {ctl::cmdPrint(15), ctl::cmdShow(15), ctl::cmdSave(15),
+                            ctl::cmdIntoA(15), ctl::cmdIntoB(15)}) {
     EXPECT_TRUE(c(b).enabled) << b;
   }
   const GridWindow* w = core.grids.Find(FrameId::Created);
@@ -969,7 +990,7 @@ TEST_F(LifecycleTest, CreatedFrameSetUpEnablesItsButtons) {
 
 TEST_F(LifecycleTest, ExchangeMapSetUpSetsItsFlagAndOneColumn) {
   core.wb.slot(FrameId::Exchanges).data = Rows({{2}, {1}, {3}});
-  SetUpExchangeMapFrame(core);
+  SetUpFrame(core, FrameId::Exchanges);
   EXPECT_TRUE(core.wb.exists(FrameId::Exchanges));
   EXPECT_TRUE(c(Frame(FrameId::Exchanges)).visible);
   const GridWindow* w = core.grids.Find(FrameId::Exchanges);

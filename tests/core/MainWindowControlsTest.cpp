@@ -24,7 +24,7 @@ struct MainWindowFixture {
 TEST(MainWindowControls, StartDisabledExactlyAsDesigned) {
   const std::set<std::string>& disabled = mxb::test::DisabledAtStart();
   MainWindowFixture fx;
-  for (const std::string& name : disabled) EXPECT_TRUE(fx.core.main.Has(name)) << name;
+  for (const std::string& name : disabled) EXPECT_TRUE(fx.core.main.HasName(name)) << name;
   for (const auto& [name, control] : fx.core.main.all()) {
     EXPECT_EQ(control.enabled, disabled.count(name) == 0) << name;
   }
@@ -33,7 +33,7 @@ TEST(MainWindowControls, StartDisabledExactlyAsDesigned) {
 TEST(MainWindowControls, OnlyTheResultFramesStartHidden) {
   MainWindowFixture fx;
   for (int f = 0; f < kFrameCount; ++f) {
-    const Control& frame = fx.core.main[Indexed("fraFrame", f)];
+    const Control& frame = fx.core.main[ctl::fraFrame(f)];
     const bool shown = f == 0 || f == 1 || f == 15 || f == 18;
     EXPECT_EQ(frame.visible, shown) << f;
     EXPECT_EQ(frame.text, Info(FrameAt(f)).frameCaption) << f;
@@ -52,18 +52,18 @@ TEST(MainWindowControls, FrameButtonsFollowTheSlots) {
   const ControlSet& c = fx.core.main;
   for (int f = 0; f < kFrameCount; ++f) {
     SCOPED_TRACE(f);
-    EXPECT_EQ(c[Indexed("cmdShow", f)].text, "Show");
-    EXPECT_EQ(c[Indexed("cmdSave", f)].text, "Save");
-    EXPECT_EQ(c[Indexed("cmdPrint", f)].text, "Print");
-    EXPECT_EQ(c.Has(Indexed("cmdIntoA", f)), f != 0 && f != 18);
-    EXPECT_EQ(c.Has(Indexed("cmdIntoB", f)), f != 1 && f != 18);
+    EXPECT_EQ(c[ctl::cmdShow(f)].text, "Show");
+    EXPECT_EQ(c[ctl::cmdSave(f)].text, "Save");
+    EXPECT_EQ(c[ctl::cmdPrint(f)].text, "Print");
+    EXPECT_EQ(c.Has(ctl::cmdIntoA(f)), f != 0 && f != 18);
+    EXPECT_EQ(c.Has(ctl::cmdIntoB(f)), f != 1 && f != 18);
   }
-  EXPECT_EQ(c["cmdIntoB(0)"].toolTip, "A into B");
-  EXPECT_EQ(c["cmdIntoA(1)"].toolTip, "B into A");
-  EXPECT_EQ(c["cmdIntoA(9)"].text, "==>A");
-  EXPECT_EQ(c["cmdIntoA(9)"].toolTip, "into A");
-  EXPECT_EQ(c["cmdIntoB(17)"].text, "==>B");
-  EXPECT_EQ(c["cmdIntoB(17)"].toolTip, "into B");
+  EXPECT_EQ(c[ctl::cmdIntoB(0)].toolTip, "A into B");
+  EXPECT_EQ(c[ctl::cmdIntoA(1)].toolTip, "B into A");
+  EXPECT_EQ(c[ctl::cmdIntoA(9)].text, "==>A");
+  EXPECT_EQ(c[ctl::cmdIntoA(9)].toolTip, "into A");
+  EXPECT_EQ(c[ctl::cmdIntoB(17)].text, "==>B");
+  EXPECT_EQ(c[ctl::cmdIntoB(17)].toolTip, "into B");
 }
 
 // The count labels start empty, except the column counts of the three list slots.
@@ -77,61 +77,61 @@ TEST(MainWindowControls, CountLabelsOfTheResultFrames) {
         id == FrameId::Eigenvalues || id == FrameId::Solution || id == FrameId::Exchanges;
     EXPECT_EQ(fx.core.main[Info(id).rowsDisplay].text, "");
     EXPECT_EQ(fx.core.main[Info(id).colsDisplay].text, list ? "1" : "");
-    EXPECT_EQ(fx.core.main[Indexed("lblRows", f)].text, "Rows:");
-    EXPECT_EQ(fx.core.main[Indexed("lblCols", f)].text, "Cols:");
+    EXPECT_EQ(fx.core.main[ctl::lblRows(f)].text, "Rows:");
+    EXPECT_EQ(fx.core.main[ctl::lblCols(f)].text, "Cols:");
   }
 }
 
 TEST(MainWindowControls, DesignTextsAndTooltips) {
   struct Expected {
-    const char* name;
+    ControlId name;
     const char* text;
     const char* toolTip;
   };
   const Expected cases[] = {
-      {"txtRowsA", "2", ""},
-      {"txtColsB", "2", ""},
-      {"cmdClearA", "Clear", "Zero all entries"},
-      {"cmdResetB", "Reset", "Reset matrix"},
-      {"cmdExchangeAandB", "A <==> B", "Exchange A and B"},
-      {"Label43", "Symmetric:", ""},
-      {"lblSymmetry", "", "Symmetry of A"},
-      {"lblTraceOfAequals", "Trace=", ""},
-      {"lblTraceOfA", "", "Trace of A"},
-      {"Label3", "Definiteness:", ""},
-      {"lblDefiniteness", "", "Definiteness of A"},
-      {"lblDeterminantOfA", "", "Determinant of A"},
-      {"txtError", ".001", "Error MUST be >0"},
-      {"txtMaxcy", "100", "Limits number of main loop iterations"},
-      {"txtErs", ".1", "Error MUST be >0"},
-      {"txtPert", ".001", "MUST be >0"},
-      {"lblPert", "Additional shift (if singularity):", ""},
-      {"txtScalar", "2", "For scalar multiplication"},
-      {"txtShift", "1", "For scalar shift"},
-      {"lblShift", "Scalar:", ""},
-      {"fraPivot", "", "Partial pivoting"},
-      {"Label1", "Allow pivoting for LU factors?", ""},
-      {"OptPivot(0)", "Yes", ""},
-      {"cmdSaveLU", "Save LU factors", "Saves LU factors in a separate file"},
-      {"txtRandLow", "-10", "Controls magnitude of elements of random matrix"},
-      {"txtRandHigh", "10", "Controls magnitude of elements of random matrix"},
-      {"lblRandom", "<=elements<=", ""},
-      {"chkSymmetric", "Symmetric", "Create symmetric matrix"},
-      {"chkIntegers", "Integers", "All elements will be integers"},
-      {"OptCreate(3)", "Random", "Create matrix of random elements"},
-      {"txtRowsCreated", "2", ""},
-      {"fraRandom", "For random matrix", ""},
-      {"txtEquations", "2", ""},
-      {"txtUnknowns", "2", ""},
-      {"OptSystem(2)", "Overdetermined/inconsistent", ""},
-      {"cmdResetSystem", "Reset", "Reset matrix dimensions"},
-      {"cmdClearSystem", "Clear", "Clear all entries"},
-      {"cmdRetrieveLU", "Retrieve LU factors", ""},
-      {"fraEigenControls", "Eigenvalues/eigenvectors computation", ""},
-      {"fraTask", "Tasks", ""},
-      {"cmdTask(18)", "Create special matrix", "Create a special matrix"},
-      {"cmdShowResults", "Show Results", ""},
-      {"mnuAssociate", "Associate .mxb extension with this program", ""},
+      {ctl::txtRowsA, "2", ""},
+      {ctl::txtColsB, "2", ""},
+      {ctl::cmdClearA, "Clear", "Zero all entries"},
+      {ctl::cmdResetB, "Reset", "Reset matrix"},
+      {ctl::cmdExchangeAandB, "A <==> B", "Exchange A and B"},
+      {ctl::Label43, "Symmetric:", ""},
+      {ctl::lblSymmetry, "", "Symmetry of A"},
+      {ctl::lblTraceOfAequals, "Trace=", ""},
+      {ctl::lblTraceOfA, "", "Trace of A"},
+      {ctl::Label3, "Definiteness:", ""},
+      {ctl::lblDefiniteness, "", "Definiteness of A"},
+      {ctl::lblDeterminantOfA, "", "Determinant of A"},
+      {ctl::txtError, ".001", "Error MUST be >0"},
+      {ctl::txtMaxcy, "100", "Limits number of main loop iterations"},
+      {ctl::txtErs, ".1", "Error MUST be >0"},
+      {ctl::txtPert, ".001", "MUST be >0"},
+      {ctl::lblPert, "Additional shift (if singularity):", ""},
+      {ctl::txtScalar, "2", "For scalar multiplication"},
+      {ctl::txtShift, "1", "For scalar shift"},
+      {ctl::lblShift, "Scalar:", ""},
+      {ctl::fraPivot, "", "Partial pivoting"},
+      {ctl::Label1, "Allow pivoting for LU factors?", ""},
+      {ctl::OptPivot(0), "Yes", ""},
+      {ctl::cmdSaveLU, "Save LU factors", "Saves LU factors in a separate file"},
+      {ctl::txtRandLow, "-10", "Controls magnitude of elements of random matrix"},
+      {ctl::txtRandHigh, "10", "Controls magnitude of elements of random matrix"},
+      {ctl::lblRandom, "<=elements<=", ""},
+      {ctl::chkSymmetric, "Symmetric", "Create symmetric matrix"},
+      {ctl::chkIntegers, "Integers", "All elements will be integers"},
+      {ctl::OptCreate(3), "Random", "Create matrix of random elements"},
+      {ctl::txtRowsCreated, "2", ""},
+      {ctl::fraRandom, "For random matrix", ""},
+      {ctl::txtEquations, "2", ""},
+      {ctl::txtUnknowns, "2", ""},
+      {ctl::OptSystem(2), "Overdetermined/inconsistent", ""},
+      {ctl::cmdResetSystem, "Reset", "Reset matrix dimensions"},
+      {ctl::cmdClearSystem, "Clear", "Clear all entries"},
+      {ctl::cmdRetrieveLU, "Retrieve LU factors", ""},
+      {ctl::fraEigenControls, "Eigenvalues/eigenvectors computation", ""},
+      {ctl::fraTask, "Tasks", ""},
+      {ctl::cmdTask(18), "Create special matrix", "Create a special matrix"},
+      {ctl::cmdShowResults, "Show Results", ""},
+      {ctl::mnuAssociate, "Associate .mxb extension with this program", ""},
   };
   MainWindowFixture fx;
   for (const Expected& e : cases) {
@@ -139,25 +139,25 @@ TEST(MainWindowControls, DesignTextsAndTooltips) {
     EXPECT_EQ(c.text, e.text) << e.name;
     EXPECT_EQ(c.toolTip, e.toolTip) << e.name;
   }
-  for (std::string_view box : kMainWindowTextBoxes) EXPECT_TRUE(fx.core.main.Has(box)) << box;
+  for (const ControlId box : kMainWindowTextBoxes) EXPECT_TRUE(fx.core.main.Has(box)) << box;
 }
 
 TEST(MainWindowControls, OneOptionSelectedPerGroupAndSelectingMovesIt) {
   MainWindowFixture fx;
   ControlSet& c = fx.core.main;
-  EXPECT_EQ(SelectedOption(c, "OptCreate"), 0);
-  EXPECT_EQ(SelectedOption(c, "OptSystem"), 0);
-  EXPECT_EQ(SelectedOption(c, "OptPivot"), 0);
-  EXPECT_FALSE(c["chkSymmetric"].checked);
-  EXPECT_FALSE(c["chkIntegers"].checked);
+  EXPECT_EQ(SelectedOption(c, ctl::OptCreate), 0);
+  EXPECT_EQ(SelectedOption(c, ctl::OptSystem), 0);
+  EXPECT_EQ(SelectedOption(c, ctl::OptPivot), 0);
+  EXPECT_FALSE(c[ctl::chkSymmetric].checked);
+  EXPECT_FALSE(c[ctl::chkIntegers].checked);
 
-  SelectOption(c, "OptCreate", 2);
-  EXPECT_EQ(SelectedOption(c, "OptCreate"), 2);
-  EXPECT_FALSE(c["OptCreate(0)"].checked);
-  EXPECT_EQ(SelectedOption(c, "OptSystem"), 0);  // other groups keep theirs
-  SelectOption(c, "OptPivot", 1);
-  EXPECT_EQ(SelectedOption(c, "OptPivot"), 1);
-  EXPECT_FALSE(c["OptPivot(0)"].checked);
+  SelectOption(c, ctl::OptCreate, 2);
+  EXPECT_EQ(SelectedOption(c, ctl::OptCreate), 2);
+  EXPECT_FALSE(c[ctl::OptCreate(0)].checked);
+  EXPECT_EQ(SelectedOption(c, ctl::OptSystem), 0);  // other groups keep theirs
+  SelectOption(c, ctl::OptPivot, 1);
+  EXPECT_EQ(SelectedOption(c, ctl::OptPivot), 1);
+  EXPECT_FALSE(c[ctl::OptPivot(0)].checked);
 }
 
 // Show brings the grid window back after the person closed or minimised it, creating

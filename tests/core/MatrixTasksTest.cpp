@@ -28,7 +28,7 @@ struct Rig {
     PublishMatrix(core, FrameId::A, a);
     if (b) PublishMatrix(core, FrameId::B, *b);
   }
-  Control& c(std::string_view name) { return core.main[name]; }
+  Control& c(ControlId id) { return core.main[id]; }
   const GridWindow* Window(FrameId f) const { return core.grids.Find(f); }
   std::string Cell(FrameId f, std::int32_t r, std::int32_t col) {
     return std::string(core.grids.Get(f).grid.Text(r, col));
@@ -75,7 +75,7 @@ TEST(MatrixTasks, EachResultArrivesWithItsCountsFrameWindowAndGrid) {
     EXPECT_TRUE(r.core.wb.exists(k.frame));
     EXPECT_EQ(r.c(Info(k.frame).rowsDisplay).text, k.rows);
     EXPECT_EQ(r.c(Info(k.frame).colsDisplay).text, k.cols);
-    EXPECT_TRUE(r.c(Indexed("fraFrame", Index(k.frame))).visible);
+    EXPECT_TRUE(r.c(ctl::fraFrame(Index(k.frame))).visible);
     ASSERT_NE(r.Window(k.frame), nullptr);
     EXPECT_TRUE(r.Window(k.frame)->window.visible);
     const std::int32_t m = k.expected.rows();
@@ -94,7 +94,7 @@ TEST(MatrixTasks, ARerunReplacesTheResultWhole) {
   PublishMatrix(r.core, FrameId::B, Rows({{-5}}));
   cmdTask_Click(r.core, Task::Sum);
   EXPECT_EQ(r.core.wb.slot(FrameId::Sum).data, Rows({{0}}));
-  EXPECT_EQ(r.c("lblRowsSum").text, "1");
+  EXPECT_EQ(r.c(ctl::lblRowsSum).text, "1");
   EXPECT_EQ(r.core.grids.Get(FrameId::Sum).grid.rows(), 2);
   EXPECT_EQ(r.core.grids.Get(FrameId::Sum).grid.cols(), 2);
 }
@@ -214,9 +214,9 @@ TEST(MatrixTasks, AFailureWithoutAnEarlierResultLeavesTheSlotAbsent) {
   cmdTask_Click(r.core, Task::Inverse);
   EXPECT_EQ(r.desktop.lastText(), "MATRIX IS NOT INVERTIBLE.");
   EXPECT_FALSE(r.core.wb.exists(FrameId::Inverse));
-  EXPECT_FALSE(r.c("fraFrame(9)").visible);
+  EXPECT_FALSE(r.c(ctl::fraFrame(9)).visible);
   EXPECT_EQ(r.Window(FrameId::Inverse), nullptr);
-  EXPECT_EQ(r.c("lblRowsInverse").text, "");
+  EXPECT_EQ(r.c(ctl::lblRowsInverse).text, "");
 }
 
 TEST(MatrixTasks, BothAdjointsShareOneSlotAndTheLastOneOwnsIt) {
@@ -235,15 +235,15 @@ TEST(MatrixTasks, TraceAndSymmetryGoToTheirLabels) {
     const char* name;
     TaskId task;
     Matrix a;
-    const char* label;
+    ControlId label;
     const char* text;
   };
   const Case cases[] = {
-      {"tiny trace", Task::Trace, Rows({{0.000000125}}), "lblTraceOfA", " 1.25E-07"},
-      {"identity's trace", Task::Trace, Rows({{1, 0}, {0, 1}}), "lblTraceOfA", " 2"},
-      {"negative trace", Task::Trace, Rows({{-1, 5}, {5, -2.5}}), "lblTraceOfA", "-3.5"},
-      {"1 by 1 is symmetric", Task::Symmetry, Rows({{3}}), "lblSymmetry", "Yes"},
-      {"off by 1E-10", Task::Symmetry, Rows({{1, 2}, {2.0000000001, 1}}), "lblSymmetry", "No"},
+      {"tiny trace", Task::Trace, Rows({{0.000000125}}), ctl::lblTraceOfA, " 1.25E-07"},
+      {"identity's trace", Task::Trace, Rows({{1, 0}, {0, 1}}), ctl::lblTraceOfA, " 2"},
+      {"negative trace", Task::Trace, Rows({{-1, 5}, {5, -2.5}}), ctl::lblTraceOfA, "-3.5"},
+      {"1 by 1 is symmetric", Task::Symmetry, Rows({{3}}), ctl::lblSymmetry, "Yes"},
+      {"off by 1E-10", Task::Symmetry, Rows({{1, 2}, {2.0000000001, 1}}), ctl::lblSymmetry, "No"},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
@@ -267,7 +267,7 @@ TEST(MatrixTasks, AnOverflowingTraceKeepsTheEarlierOne) {
   PublishMatrix(r.core, FrameId::A, Rows({{1e308, 0}, {0, 1e308}}));
   cmdTask_Click(r.core, Task::Trace);
   EXPECT_EQ(r.desktop.lastText(), Fault("Trace(A)", "overflow"));
-  EXPECT_EQ(r.c("lblTraceOfA").text, " 3");
+  EXPECT_EQ(r.c(ctl::lblTraceOfA).text, " 3");
   EXPECT_EQ(r.core.wb.trace.value, 3.0);
 }
 
@@ -300,7 +300,7 @@ TEST(MatrixTasks, ScalarOperationsChangeAInPlaceAndNothingElse) {
     const Matrix sum = r.core.wb.slot(FrameId::Sum).data;
     r.core.grids.Get(FrameId::A).window.Hide();  // the person closed A's window
     const std::uint64_t shown = r.Window(FrameId::A)->window.showCount;
-    r.c(k.task == Task::MultiplyByScalar ? "txtScalar" : "txtShift").text = k.text;
+    r.c(k.task == Task::MultiplyByScalar ? ctl::txtScalar : ctl::txtShift).text = k.text;
 
     cmdTask_Click(r.core, k.task);
 
@@ -333,7 +333,7 @@ TEST(MatrixTasks, ScalarOperationsThatOverflowLeaveA) {
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
     Rig r(k.a);
-    r.c(k.task == Task::MultiplyByScalar ? "txtScalar" : "txtShift").text = k.text;
+    r.c(k.task == Task::MultiplyByScalar ? ctl::txtScalar : ctl::txtShift).text = k.text;
     const std::string cell = r.Cell(FrameId::A, 1, 1);
     cmdTask_Click(r.core, k.task);
     EXPECT_EQ(r.desktop.lastText(), Fault(TaskCaption(k.task).data(), "overflow"));
@@ -358,8 +358,8 @@ TEST(MatrixTasks, ResetAClearsTheNewResults) {
     EXPECT_FALSE(r.core.wb.exists(f)) << Info(f).frameCaption;
     EXPECT_EQ(r.Window(f), nullptr) << Info(f).frameCaption;
   }
-  EXPECT_EQ(r.c("lblTraceOfA").text, "");
-  EXPECT_EQ(r.c("lblSymmetry").text, "");
+  EXPECT_EQ(r.c(ctl::lblTraceOfA).text, "");
+  EXPECT_EQ(r.c(ctl::lblSymmetry).text, "");
 }
 
 }  // namespace

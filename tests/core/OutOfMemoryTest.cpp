@@ -60,8 +60,8 @@ struct Bench {
 
   void TypeCounts(FrameId f, std::int32_t rows, std::int32_t cols) {
     const bool a = f == FrameId::A;
-    core.main[a ? "txtRowsA" : "txtRowsB"].text = IntegerText(rows);
-    core.main[a ? "txtColsA" : "txtColsB"].text = IntegerText(cols);
+    core.main[a ? ctl::txtRowsA : ctl::txtRowsB].text = IntegerText(rows);
+    core.main[a ? ctl::txtColsA : ctl::txtColsB].text = IntegerText(cols);
   }
   void Create(FrameId f, std::int32_t rows, std::int32_t cols) {
     TypeCounts(f, rows, cols);

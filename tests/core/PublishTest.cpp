@@ -23,7 +23,7 @@ struct PublishTest : ::testing::Test {
   test::FakeDesktop desktop;
   Core core{desktop};
 
-  Control& c(std::string_view name) { return core.main[name]; }
+  Control& c(ControlId id) { return core.main[id]; }
   const GridState& Grid(FrameId f) { return core.grids.Get(f).grid; }
 };
 
@@ -31,9 +31,9 @@ TEST_F(PublishTest, AResultArrivesWithItsCountsFrameWindowCellsAndFlag) {
   PublishMatrix(core, FrameId::Product, Rows({{1.5, 2, 3}, {4, 5, 6}}));
 
   EXPECT_EQ(core.wb.slot(FrameId::Product).data, Rows({{1.5, 2, 3}, {4, 5, 6}}));
-  EXPECT_EQ(c("lblRowsProduct").text, "2");
-  EXPECT_EQ(c("lblColsProduct").text, "3");
-  EXPECT_TRUE(c("fraFrame(4)").visible);
+  EXPECT_EQ(c(ctl::lblRowsProduct).text, "2");
+  EXPECT_EQ(c(ctl::lblColsProduct).text, "3");
+  EXPECT_TRUE(c(ctl::fraFrame(4)).visible);
   EXPECT_TRUE(core.wb.exists(FrameId::Product));
   const GridWindow& w = core.grids.Get(FrameId::Product);
   EXPECT_TRUE(w.window.visible);
@@ -46,15 +46,15 @@ TEST_F(PublishTest, AResultArrivesWithItsCountsFrameWindowCellsAndFlag) {
 
 TEST_F(PublishTest, ListsAndPanelsGetTheirOwnLayoutsAndCounts) {
   PublishMatrix(core, FrameId::Solution, Rows({{7}, {-8}}));
-  EXPECT_EQ(c("lblRowsSolution").text, "2");
-  EXPECT_EQ(c("lblColsSolution").text, "1");
+  EXPECT_EQ(c(ctl::lblRowsSolution).text, "2");
+  EXPECT_EQ(c(ctl::lblColsSolution).text, "1");
   EXPECT_EQ(Grid(FrameId::Solution).Text(1, 0), "  x(2) = ");
   EXPECT_EQ(Grid(FrameId::Solution).Text(1, 1), "-8");
 
   PublishMatrix(core, FrameId::A, Rows({{1, 2}}), {.showWindow = false});
-  EXPECT_EQ(c("txtRowsA").text, "1");
-  EXPECT_EQ(c("txtColsA").text, "2");
-  EXPECT_FALSE(c("cmdCreateA").enabled);
+  EXPECT_EQ(c(ctl::txtRowsA).text, "1");
+  EXPECT_EQ(c(ctl::txtColsA).text, "2");
+  EXPECT_FALSE(c(ctl::cmdCreateA).enabled);
   EXPECT_TRUE(core.wb.exists(FrameId::A));
   EXPECT_FALSE(core.grids.Get(FrameId::A).window.visible);
   EXPECT_EQ(Grid(FrameId::A).Text(1, 2), "2");
@@ -92,14 +92,14 @@ TEST_F(PublishTest, RunningOutOfMemoryLeavesTheSlotAsItWas) {
   }
 
   EXPECT_EQ(core.wb.slot(FrameId::Inverse).data, Rows({{1, 2}, {3, 4}}));
-  EXPECT_EQ(c("lblRowsInverse").text, "2");
+  EXPECT_EQ(c(ctl::lblRowsInverse).text, "2");
   EXPECT_EQ(Grid(FrameId::Inverse).rows(), 3);
   EXPECT_EQ(Grid(FrameId::Inverse).Text(2, 2), "4");
   EXPECT_TRUE(core.wb.exists(FrameId::Inverse));
 
   EXPECT_TRUE(core.wb.slot(FrameId::Transpose).data.empty());
   EXPECT_FALSE(core.wb.exists(FrameId::Transpose));
-  EXPECT_FALSE(c("fraFrame(11)").visible);
+  EXPECT_FALSE(c(ctl::fraFrame(11)).visible);
   EXPECT_EQ(core.grids.Find(FrameId::Transpose), nullptr) << "no window was left behind";
 }
 
@@ -117,23 +117,23 @@ TEST_F(PublishTest, SeveralResultsArriveTogetherOrNotAtAll) {
     EXPECT_THROW(PublishMatrices(core, items), std::bad_alloc);
   }
   EXPECT_EQ(core.wb.slot(FrameId::Q).data, Rows({{1, 2}, {3, 4}}));
-  EXPECT_EQ(c("lblRowsQfactor").text, "2");
+  EXPECT_EQ(c(ctl::lblRowsQfactor).text, "2");
   EXPECT_EQ(Grid(FrameId::Q).rows(), 3);
   EXPECT_EQ(Grid(FrameId::Q).Text(2, 2), "4");
   EXPECT_GT(Grid(FrameId::Q).revision, seen) << "the widgets must repaint the old grid";
   EXPECT_EQ(core.grids.Find(FrameId::Permutation), nullptr) << "no window was left behind";
   EXPECT_TRUE(core.wb.slot(FrameId::Permutation).data.empty());
   EXPECT_EQ(core.grids.Find(FrameId::R), nullptr);
-  EXPECT_FALSE(c("fraFrame(8)").visible);
+  EXPECT_FALSE(c(ctl::fraFrame(8)).visible);
 
   PublishItem items[] = {{FrameId::Q, Rows({{9}})},
                          {FrameId::Permutation, Rows({{8}}), {.showWindow = false}}};
   PublishMatrices(core, items);
   EXPECT_EQ(core.wb.slot(FrameId::Q).data, Rows({{9}}));
-  EXPECT_EQ(c("lblRowsQfactor").text, "1");
+  EXPECT_EQ(c(ctl::lblRowsQfactor).text, "1");
   EXPECT_EQ(Grid(FrameId::Q).Text(1, 1), "9");
   EXPECT_TRUE(core.grids.Get(FrameId::Q).window.visible);
-  EXPECT_TRUE(c("fraFrame(16)").visible);
+  EXPECT_TRUE(c(ctl::fraFrame(16)).visible);
   EXPECT_FALSE(core.grids.Get(FrameId::Permutation).window.visible);
   EXPECT_EQ(Grid(FrameId::Permutation).Text(1, 1), "8");
 }
@@ -160,7 +160,8 @@ TEST_F(PublishTest, RunWatchedNamesTheTaskAndTheFaultAndGivesNoResult) {
     test::FakeDesktop d;
     Core fresh(d);
     volatile double big = 1e300;
-    const std::optional<double> r = RunWatched(fresh, Task::Inverse, [&] { return k.arithmetic(big); });
+    const std::optional<double> r =
+        RunWatched(fresh, "Inverse(A)", [&] { return k.arithmetic(big); });
     EXPECT_FALSE(r.has_value());
     ASSERT_EQ(d.messages.size(), 1u);
     EXPECT_EQ(d.messages[0].text, k.message);
@@ -211,13 +212,13 @@ TEST(LongTasks, ACancelledTaskGivesNoResultAndSaysNothing) {
     test::FakeDesktop desktop;
     Core core(desktop);
     desktop.cancelAtReport = at;
-    EXPECT_FALSE(RunWatched(core, Task::Product, arithmetic).has_value());
+    EXPECT_FALSE(RunWatched(core, "A * B", arithmetic).has_value());
     EXPECT_TRUE(desktop.messages.empty());
     EXPECT_EQ(desktop.progress.size(), at) << "the work stopped at the report that cancelled it";
   }
   test::FakeDesktop desktop;
   Core core(desktop);
-  EXPECT_EQ(RunWatched(core, Task::Product, arithmetic), 55.0);
+  EXPECT_EQ(RunWatched(core, "A * B", arithmetic), 55.0);
   EXPECT_EQ(desktop.longTasks, std::vector<std::string>{"A * B"});
   EXPECT_EQ(desktop.progress.back(), 1.0);
 }

@@ -91,16 +91,16 @@ TEST_F(ResultsLogTest, CloseHidesTheWindowAndKeepsItsLines) {
 }
 
 TEST_F(ResultsLogTest, ShowResultsButtonStaysDisabledUntilAWriterEnablesIt) {
-  EXPECT_FALSE(core.main["cmdShowResults"].enabled);
+  EXPECT_FALSE(core.main[ctl::cmdShowResults].enabled);
   ShowResults(core);
   AppendRulerLine(core);
-  EXPECT_FALSE(core.main["cmdShowResults"].enabled) << "only the writers enable it";
+  EXPECT_FALSE(core.main[ctl::cmdShowResults].enabled) << "only the writers enable it";
 
   EnableShowResults(core);
-  EXPECT_TRUE(core.main["cmdShowResults"].enabled);
+  EXPECT_TRUE(core.main[ctl::cmdShowResults].enabled);
   ClearLog(core);
   frmResults_QueryUnload(core, CloseOrigin::User);
-  EXPECT_TRUE(core.main["cmdShowResults"].enabled) << "nothing disables it again";
+  EXPECT_TRUE(core.main[ctl::cmdShowResults].enabled) << "nothing disables it again";
 }
 
 }  // namespace

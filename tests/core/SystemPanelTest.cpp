@@ -41,15 +41,15 @@ struct Panel {
   test::FakeDesktop desktop;
   Core core{desktop};
 
-  Control& c(std::string_view name) { return core.main[name]; }
+  Control& c(ControlId id) { return core.main[id]; }
 
   // A click on OptSystem(mode), as the window reports it.
   void Mode(int mode) {
-    SelectOption(core.main, "OptSystem", mode);
+    SelectOption(core.main, ctl::OptSystem, mode);
     OptSystem_Click(core, mode);
   }
   void TypeEquations(const char* text) {
-    c("txtEquations").text = text;
+    c(ctl::txtEquations).text = text;
     txtEquations_Change(core);
   }
   void Save(const Factors& f) {
@@ -62,7 +62,7 @@ struct Panel {
   void Enter(int mode, const Matrix& s) {
     Mode(mode);
     TypeEquations(IntegerText(s.rows()).c_str());
-    if (mode == 2) c("txtUnknowns").text = IntegerText(s.cols() - 1);
+    if (mode == 2) c(ctl::txtUnknowns).text = IntegerText(s.cols() - 1);
     cmdCreateSystem_Click(core);
     ASSERT_TRUE(core.wb.exists(kSystem)) << desktop.lastText();
     ASSERT_EQ(core.wb.slot(kSystem).rows(), s.rows());
@@ -82,16 +82,16 @@ struct Panel {
 struct SystemPanelTest : ::testing::Test, Panel {};
 
 // The enabling of the panel's creation controls, in this order.
-constexpr const char* kCreationControls[] = {"cmdRetrieveLU", "txtEquations", "txtUnknowns",
-                                             "cmdCreateSystem", "cmdRetrieveSystem"};
-std::vector<bool> Enabled(const Core& core, std::initializer_list<const char*> names) {
+constexpr ControlId kCreationControls[] = {ctl::cmdRetrieveLU, ctl::txtEquations, ctl::txtUnknowns,
+                                             ctl::cmdCreateSystem, ctl::cmdRetrieveSystem};
+std::vector<bool> Enabled(const Core& core, std::initializer_list<ControlId> names) {
   std::vector<bool> v;
-  for (const char* n : names) v.push_back(core.main[n].enabled);
+  for (const ControlId n : names) v.push_back(core.main[n].enabled);
   return v;
 }
 std::vector<bool> CreationEnabling(const Core& core) {
   std::vector<bool> v;
-  for (const char* n : kCreationControls) v.push_back(core.main[n].enabled);
+  for (const ControlId n : kCreationControls) v.push_back(core.main[n].enabled);
   return v;
 }
 
@@ -115,28 +115,28 @@ TEST(SystemPanel, EachModeEnablesItsControlsAndSetsTheBoxes) {
     SCOPED_TRACE(m.name);
     Panel p;
     if (m.savedLU) p.Save(kRegular);
-    p.c("txtEquations").text = "5";
-    p.c("txtUnknowns").text = "4";
+    p.c(ctl::txtEquations).text = "5";
+    p.c(ctl::txtUnknowns).text = "4";
     p.Mode(m.mode);
     EXPECT_EQ(p.core.wb.systemMode, m.mode);
     EXPECT_EQ(CreationEnabling(p.core), m.enabled);
-    EXPECT_EQ(p.c("txtEquations").text, m.equations);
-    EXPECT_EQ(p.c("txtUnknowns").text, m.unknowns);
+    EXPECT_EQ(p.c(ctl::txtEquations).text, m.equations);
+    EXPECT_EQ(p.c(ctl::txtUnknowns).text, m.unknowns);
   }
 }
 
 TEST_F(SystemPanelTest, UnknownsFollowTheEquationsOnlyInOneShotMode) {
-  EXPECT_TRUE(c("OptSystem(0)").checked);
+  EXPECT_TRUE(c(ctl::OptSystem(0)).checked);
   TypeEquations("3");
-  EXPECT_EQ(c("txtUnknowns").text, "3");
+  EXPECT_EQ(c(ctl::txtUnknowns).text, "3");
 
   Mode(2);
   TypeEquations("4");
-  c("txtUnknowns").text = "2";
-  EXPECT_EQ(c("txtUnknowns").text, "2");
+  c(ctl::txtUnknowns).text = "2";
+  EXPECT_EQ(c(ctl::txtUnknowns).text, "2");
   Mode(0);
-  EXPECT_EQ(c("txtUnknowns").text, "4");
-  EXPECT_FALSE(c("txtUnknowns").enabled);
+  EXPECT_EQ(c(ctl::txtUnknowns).text, "4");
+  EXPECT_FALSE(c(ctl::txtUnknowns).enabled);
 }
 
 TEST_F(SystemPanelTest, CreateMakesAnEmptySystemOfTheModesShape) {
@@ -162,19 +162,20 @@ TEST_F(SystemPanelTest, CreateMakesAnEmptySystemOfTheModesShape) {
     Save(kRegular);
     Mode(k.mode);
     if (k.equations) TypeEquations(k.equations);
-    if (k.unknowns) c("txtUnknowns").text = k.unknowns;
+    if (k.unknowns) c(ctl::txtUnknowns).text = k.unknowns;
     const int raises = desktop.raises;
     cmdCreateSystem_Click(core);
 
     EXPECT_EQ(desktop.messages.size(), 0u) << desktop.lastText();
     EXPECT_TRUE(core.wb.exists(kSystem));
     EXPECT_EQ(core.wb.slot(kSystem).data, Matrix(k.rows, k.cols));
-    EXPECT_EQ(c("txtEquations").text, IntegerText(k.rows));
-    EXPECT_EQ(c("txtUnknowns").text, k.shownUnknowns);
-    EXPECT_EQ(Enabled(core, {"cmdPrint(18)", "cmdShow(18)", "cmdSave(18)", "cmdClearSystem",
-                             "cmdResetSystem", "cmdSolve", "cmdCreateSystem", "cmdRetrieveSystem",
-                             "txtEquations", "txtUnknowns"}),
-              std::vector<bool>({true, true, true, true, true, true, false, false, false, false}));
+    EXPECT_EQ(c(ctl::txtEquations).text, IntegerText(k.rows));
+    EXPECT_EQ(c(ctl::txtUnknowns).text, k.shownUnknowns);
+    EXPECT_EQ(
+        Enabled(core, {ctl::cmdPrint(18), ctl::cmdShow(18), ctl::cmdSave(18), ctl::cmdClearSystem,
+                       ctl::cmdResetSystem, ctl::cmdSolve, ctl::cmdCreateSystem,
+                       ctl::cmdRetrieveSystem, ctl::txtEquations, ctl::txtUnknowns}),
+        std::vector<bool>({true, true, true, true, true, true, false, false, false, false}));
 
     const GridWindow* w = Window(kSystem);
     ASSERT_NE(w, nullptr);
@@ -199,15 +200,15 @@ TEST_F(SystemPanelTest, CreateReplacesThePresentSystemAndRemovesItsSolution) {
 
   Mode(2);
   TypeEquations("3");
-  c("txtUnknowns").text = "2";
+  c(ctl::txtUnknowns).text = "2";
   cmdCreateSystem_Click(core);
   EXPECT_EQ(core.wb.slot(kSystem).data, Matrix(3, 3));
   EXPECT_NE(Window(kSystem)->instance, instance) << "a new window, its cells empty";
   EXPECT_EQ(Window(kSystem)->grid.Text(1, 1), "");
   EXPECT_FALSE(core.wb.exists(kSolution));
   EXPECT_EQ(Window(kSolution), nullptr);
-  EXPECT_FALSE(c("fraFrame(14)").visible);
-  EXPECT_EQ(c("lblRowsSolution").text, "");
+  EXPECT_FALSE(c(ctl::fraFrame(14)).visible);
+  EXPECT_EQ(c(ctl::lblRowsSolution).text, "");
 }
 
 TEST_F(SystemPanelTest, CreateRefusesCountsItCannotUseAndKeepsThePresentSystem) {
@@ -244,7 +245,7 @@ TEST_F(SystemPanelTest, CreateRefusesCountsItCannotUseAndKeepsThePresentSystem) 
     // A click on a mode button enables Create again over the present system.
     Mode(k.mode);
     TypeEquations(k.equations);
-    c("txtUnknowns").text = k.unknowns;
+    c(ctl::txtUnknowns).text = k.unknowns;
     cmdCreateSystem_Click(core);
 
     ASSERT_EQ(desktop.messages.size(), 1u);
@@ -255,15 +256,15 @@ TEST_F(SystemPanelTest, CreateRefusesCountsItCannotUseAndKeepsThePresentSystem) 
     EXPECT_TRUE(core.wb.exists(kSystem));
     EXPECT_TRUE(core.wb.exists(kSolution));
     EXPECT_NE(Window(kSystem), nullptr);
-    EXPECT_TRUE(c("cmdSolve").enabled);
-    EXPECT_EQ(c("txtEquations").text, k.equations) << "the typed text stays to be corrected";
+    EXPECT_TRUE(c(ctl::cmdSolve).enabled);
+    EXPECT_EQ(c(ctl::txtEquations).text, k.equations) << "the typed text stays to be corrected";
   }
 }
 
 TEST_F(SystemPanelTest, CreateThatRunsOutOfMemoryKeepsThePresentSystem) {
   Enter(2, Rows({{1, 2}, {1, 4}}));
   TypeEquations("1000");
-  c("txtUnknowns").text = "999";
+  c(ctl::txtUnknowns).text = "999";
   {
     test::FailLargeAllocations fail(1 << 20);
     cmdCreateSystem_Click(core);
@@ -278,7 +279,7 @@ TEST_F(SystemPanelTest, ResetRemovesSystemAndSolutionAndReturnsToTheStart) {
   Enter(2, Rows({{1, 0, 1}, {0, 1, 2}, {1, 1, 4}}));
   cmdSolve_Click(core);
   ASSERT_TRUE(core.wb.exists(kSolution));
-  ASSERT_TRUE(c("fraFrame(14)").visible);
+  ASSERT_TRUE(c(ctl::fraFrame(14)).visible);
 
   cmdResetSystem_Click(core);
   EXPECT_FALSE(core.wb.exists(kSystem));
@@ -287,17 +288,17 @@ TEST_F(SystemPanelTest, ResetRemovesSystemAndSolutionAndReturnsToTheStart) {
   EXPECT_TRUE(core.wb.slot(kSolution).data.empty());
   EXPECT_EQ(Window(kSystem), nullptr);
   EXPECT_EQ(Window(kSolution), nullptr);
-  EXPECT_FALSE(c("fraFrame(14)").visible);
-  EXPECT_EQ(c("lblRowsSolution").text, "");
-  EXPECT_EQ(c("lblColsSolution").text, "1");
-  EXPECT_EQ(c("txtEquations").text, "2");
-  EXPECT_EQ(c("txtUnknowns").text, "2");
-  EXPECT_TRUE(c("OptSystem(0)").checked);
-  EXPECT_FALSE(c("OptSystem(2)").checked);
+  EXPECT_FALSE(c(ctl::fraFrame(14)).visible);
+  EXPECT_EQ(c(ctl::lblRowsSolution).text, "");
+  EXPECT_EQ(c(ctl::lblColsSolution).text, "1");
+  EXPECT_EQ(c(ctl::txtEquations).text, "2");
+  EXPECT_EQ(c(ctl::txtUnknowns).text, "2");
+  EXPECT_TRUE(c(ctl::OptSystem(0)).checked);
+  EXPECT_FALSE(c(ctl::OptSystem(2)).checked);
   EXPECT_EQ(core.wb.systemMode, 0);
   EXPECT_EQ(core.wb.solveFailed, 0);
-  EXPECT_EQ(Enabled(core, {"cmdPrint(18)", "cmdShow(18)", "cmdSave(18)", "cmdClearSystem",
-                           "cmdResetSystem", "cmdSolve"}),
+  EXPECT_EQ(Enabled(core, {ctl::cmdPrint(18), ctl::cmdShow(18), ctl::cmdSave(18),
+                           ctl::cmdClearSystem, ctl::cmdResetSystem, ctl::cmdSolve}),
             std::vector<bool>(6, false));
   EXPECT_EQ(CreationEnabling(core), std::vector<bool>({false, true, false, true, true}));
 }
@@ -376,18 +377,18 @@ TEST(SystemPanel, SolveByEachModeGivesTheSolutionOrTheLogLines) {
     EXPECT_EQ(p.core.wb.solveFailed, failed ? 1 : 0);
     // Only a failure shows the log; a success by one shot writes nothing at all.
     EXPECT_EQ(p.core.results.window.visible, failed);
-    EXPECT_EQ(p.c("cmdShowResults").enabled, failed);
+    EXPECT_EQ(p.c(ctl::cmdShowResults).enabled, failed);
     EXPECT_EQ(p.core.wb.exists(kSolution), !failed);
     if (failed) {
       EXPECT_EQ(p.Window(kSolution), nullptr);
-      EXPECT_FALSE(p.c("fraFrame(14)").visible);
+      EXPECT_FALSE(p.c(ctl::fraFrame(14)).visible);
       continue;
     }
     EXPECT_EQ(p.Solution(), k.x);
     const auto n = static_cast<std::int32_t>(k.x.size());
-    EXPECT_EQ(p.c("lblRowsSolution").text, IntegerText(n));
-    EXPECT_EQ(p.c("lblColsSolution").text, "1");
-    EXPECT_TRUE(p.c("fraFrame(14)").visible);
+    EXPECT_EQ(p.c(ctl::lblRowsSolution).text, IntegerText(n));
+    EXPECT_EQ(p.c(ctl::lblColsSolution).text, "1");
+    EXPECT_TRUE(p.c(ctl::fraFrame(14)).visible);
     const GridWindow* w = p.Window(kSolution);
     ASSERT_NE(w, nullptr);
     EXPECT_TRUE(w->window.visible);
@@ -430,17 +431,17 @@ TEST_F(SystemPanelTest, LaterSolvesReplaceTheSolutionOrLeaveItAfterAFailure) {
 TEST_F(SystemPanelTest, TheFactorsOfTheLUTaskServeTheSystem) {
   // A = rows (1, 1, 4), (2, 3, 1), (4, 2, 2), whose first pivot is in row 3, and
   // b = A (1, 2, 3); every step of the factors and the substitutions is exact.
-  c("txtRowsA").text = "3";
-  c("txtColsA").text = "3";
+  c(ctl::txtRowsA).text = "3";
+  c(ctl::txtColsA).text = "3";
   cmdCreateA_Click(core);
   core.wb.A() = Rows({{1, 1, 4}, {2, 3, 1}, {4, 2, 2}});
   cmdTask_Click(core, Task::LUFactors);
   ASSERT_TRUE(core.wb.savedLU) << desktop.lastText();
 
   Mode(1);
-  EXPECT_EQ(c("txtEquations").text, "3");
-  EXPECT_EQ(c("txtUnknowns").text, "3");
-  EXPECT_TRUE(c("cmdCreateSystem").enabled);
+  EXPECT_EQ(c(ctl::txtEquations).text, "3");
+  EXPECT_EQ(c(ctl::txtUnknowns).text, "3");
+  EXPECT_TRUE(c(ctl::cmdCreateSystem).enabled);
   cmdCreateSystem_Click(core);
   ASSERT_EQ(core.wb.slot(kSystem).data, Matrix(3, 1));
   core.wb.slot(kSystem).data = Rows({{15}, {11}, {14}});

@@ -45,15 +45,15 @@ TEST_F(MatrixFilesTest, SavedAComesBackAsBWithItsCounts) {
   Answer(Path("a23"));
   cmdRetrieveB_Click(core);
   EXPECT_EQ(core.wb.B(), Rows({{1, 2, 3}, {4, 5, 6}}));
-  EXPECT_EQ(c("txtRowsB").text, "2");
-  EXPECT_EQ(c("txtColsB").text, "3");
+  EXPECT_EQ(c(ctl::txtRowsB).text, "2");
+  EXPECT_EQ(c(ctl::txtColsB).text, "3");
   EXPECT_TRUE(core.wb.exists(FrameId::B));
-  EXPECT_TRUE(c("cmdClearB").enabled);
+  EXPECT_TRUE(c(ctl::cmdClearB).enabled);
   EXPECT_EQ(core.grids.Get(FrameId::B).grid.Text(2, 3), "6");
   // The grid is filled; the window stays where it was.
   EXPECT_FALSE(core.grids.Get(FrameId::B).window.visible);
   // Once a matrix came from a file, no project may be opened over it.
-  EXPECT_FALSE(c("mnuOpen").enabled);
+  EXPECT_FALSE(c(ctl::mnuOpen).enabled);
   EXPECT_TRUE(desktop.messages.empty());
 }
 
@@ -70,7 +70,7 @@ TEST_F(MatrixFilesTest, ListsAreSavedWithColumnCountZero) {
   EXPECT_NE(desktop.lastText().find("a list (column count 0)"), std::string::npos);
   EXPECT_NE(desktop.lastText().find(Path("x")), std::string::npos);
   EXPECT_EQ(test::Snapshot(core), before);
-  EXPECT_TRUE(c("mnuOpen").enabled);
+  EXPECT_TRUE(c(ctl::mnuOpen).enabled);
 }
 
 TEST_F(MatrixFilesTest, AProjectIsNoMatrixFile) {
@@ -105,7 +105,7 @@ TEST_F(MatrixFilesTest, ACancelledDialogChangesNothing) {
 
 TEST_F(MatrixFilesTest, LUFactorsGoToAFileAndComeBackIntoTheSystemPanel) {
   SaveLU(Rows({{1, 0}, {0.5, 1}}), Rows({{2, 4}, {0, -1}}), Rows({{2}, {1}}));
-  c("cmdSaveLU").enabled = true;
+  c(ctl::cmdSaveLU).enabled = true;
   Answer(Path("lu"));
   cmdSaveLU_Click(core);
   EXPECT_EQ(Contents(Path("lu")),
@@ -118,10 +118,10 @@ TEST_F(MatrixFilesTest, LUFactorsGoToAFileAndComeBackIntoTheSystemPanel) {
   EXPECT_TRUE(fresh.wb.savedLU);
   EXPECT_EQ(fresh.wb.savedU, Rows({{2, 4}, {0, -1}}));
   EXPECT_EQ(fresh.wb.savedMap, Rows({{2}, {1}}));
-  EXPECT_EQ(fresh.main["txtEquations"].text, "2");
-  EXPECT_EQ(fresh.main["txtUnknowns"].text, "2");
-  EXPECT_TRUE(fresh.main["cmdCreateSystem"].enabled);
-  EXPECT_TRUE(fresh.main["cmdRetrieveSystem"].enabled);
+  EXPECT_EQ(fresh.main[ctl::txtEquations].text, "2");
+  EXPECT_EQ(fresh.main[ctl::txtUnknowns].text, "2");
+  EXPECT_TRUE(fresh.main[ctl::cmdCreateSystem].enabled);
+  EXPECT_TRUE(fresh.main[ctl::cmdRetrieveSystem].enabled);
   EXPECT_EQ(fresh.wb.CurrentPath, Path("lu"));
 }
 
@@ -162,13 +162,13 @@ TEST_F(MatrixFilesTest, ASystemComesBackWithItsModeBoxesFrameAndWindow) {
     cmdRetrieveSystem_Click(fresh);
     ASSERT_TRUE(other.messages.empty()) << other.lastText();
     EXPECT_TRUE(fresh.wb.exists(FrameId::System));
-    EXPECT_TRUE(fresh.main[Indexed("OptSystem", k.mode)].checked);
+    EXPECT_TRUE(fresh.main[ctl::OptSystem(k.mode)].checked);
     EXPECT_EQ(fresh.wb.systemMode, k.mode);
-    EXPECT_EQ(fresh.main["txtEquations"].text, k.equations);
-    EXPECT_EQ(fresh.main["txtUnknowns"].text, k.unknowns);
-    EXPECT_FALSE(fresh.main["cmdCreateSystem"].enabled);
-    EXPECT_FALSE(fresh.main["cmdRetrieveSystem"].enabled);
-    EXPECT_TRUE(fresh.main["cmdSolve"].enabled);
+    EXPECT_EQ(fresh.main[ctl::txtEquations].text, k.equations);
+    EXPECT_EQ(fresh.main[ctl::txtUnknowns].text, k.unknowns);
+    EXPECT_FALSE(fresh.main[ctl::cmdCreateSystem].enabled);
+    EXPECT_FALSE(fresh.main[ctl::cmdRetrieveSystem].enabled);
+    EXPECT_TRUE(fresh.main[ctl::cmdSolve].enabled);
     EXPECT_TRUE(fresh.grids.Get(FrameId::System).window.visible);
     EXPECT_EQ(fresh.wb.savedLU, k.mode == 1);
     EXPECT_EQ(fresh.wb.CurrentPath, Path("system"));

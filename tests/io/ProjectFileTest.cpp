@@ -54,19 +54,19 @@ void FillEverything(Core& core, int systemMode) {
   PublishMatrix(core, FrameId::Transpose, Awkward(9), hidden);
   PublishMatrix(core, FrameId::Created, Awkward(10), hidden);
   wb.determinant = {18.000000000000004, true};
-  core.main["lblDeterminantOfA"].text = WideText(wb.determinant.value);
+  core.main[ctl::lblDeterminantOfA].text = WideText(wb.determinant.value);
   wb.trace = {9, true};
-  core.main["lblTraceOfA"].text = "9";
+  core.main[ctl::lblTraceOfA].text = "9";
   wb.definiteness = {"Positive definite", true};
-  core.main["lblDefiniteness"].text = "Positive definite";
+  core.main[ctl::lblDefiniteness].text = "Positive definite";
   wb.symmetry = {"Yes", true};
   wb.symmetric = true;
-  core.main["lblSymmetry"].text = "Yes";
+  core.main[ctl::lblSymmetry].text = "Yes";
 
-  core.main["txtError"].text = "0.0001";
-  core.main["txtMaxcy"].text = "250";
-  core.main["txtErs"].text = "0.2";
-  core.main["txtPert"].text = "0.005";
+  core.main[ctl::txtError].text = "0.0001";
+  core.main[ctl::txtMaxcy].text = "250";
+  core.main[ctl::txtErs].text = "0.2";
+  core.main[ctl::txtPert].text = "0.005";
   EigenResult& e = wb.eigen;
   e.order = 3;
   e.foundCount = 3;
@@ -79,7 +79,7 @@ void FillEverything(Core& core, int systemMode) {
   wb.eigenParameters = {0.0001, 250, 0.2, 0.005};
   PublishSlot(core, FrameId::Eigenvalues, hidden);
   PublishSlot(core, FrameId::Eigenvectors, hidden);
-  core.main["lblColsEigenvectors"].text = "1";
+  core.main[ctl::lblColsEigenvectors].text = "1";
 
   SystemSection s;
   s.mode = systemMode;
@@ -132,13 +132,13 @@ TEST_F(ProjectFileTest, AWholeWorkbenchComesBackBitForBitWithItsLabelsFramesAndG
     }
     for (const auto& [name, control] : first.main.all()) {
       if (name == "cmdShowResults" || name == "mnuPrint") continue;  // opening enables them
-      const Control& back = second.main[name];
+      const Control& back = second.main.ByName(name);
       EXPECT_EQ(back.text, control.text) << name;
       EXPECT_EQ(back.enabled, control.enabled) << name;
       EXPECT_EQ(back.visible, control.visible) << name;
       EXPECT_EQ(back.checked, control.checked) << name;
     }
-    EXPECT_TRUE(second.main["cmdShowResults"].enabled);
+    EXPECT_TRUE(second.main[ctl::cmdShowResults].enabled);
 
     const Workbench& x = first.wb;
     const Workbench& y = second.wb;
@@ -181,7 +181,7 @@ TEST_F(ProjectFileTest, WhatTheTasksLeaveComesBackAsTheyLeftIt) {
         Task::Transpose, Task::SpecialMatrix, Task::Symmetry}) {
     cmdTask_Click(core, t);
   }
-  SelectOption(core.main, "OptSystem", 1);
+  SelectOption(core.main, ctl::OptSystem, 1);
   OptSystem_Click(core, 1);
   cmdCreateSystem_Click(core);
   core.wb.slot(FrameId::System).data(2, 1) = 1;
@@ -200,13 +200,13 @@ TEST_F(ProjectFileTest, WhatTheTasksLeaveComesBackAsTheyLeftIt) {
     EXPECT_TRUE(test::SameBits(fresh.wb.slot(f).data, core.wb.slot(f).data)) << i;
     EXPECT_EQ(fresh.main[Info(f).rowsDisplay].text, core.main[Info(f).rowsDisplay].text) << i;
     EXPECT_EQ(fresh.main[Info(f).colsDisplay].text, core.main[Info(f).colsDisplay].text) << i;
-    EXPECT_EQ(fresh.main[Indexed("fraFrame", i)].visible,
-              core.main[Indexed("fraFrame", i)].visible);
+    EXPECT_EQ(fresh.main[ctl::fraFrame(i)].visible,
+              core.main[ctl::fraFrame(i)].visible);
   }
   EXPECT_EQ(fresh.wb.determinant.value, core.wb.determinant.value);
-  EXPECT_EQ(fresh.main["lblDeterminantOfA"].text, WideText(core.wb.determinant.value));
-  EXPECT_EQ(fresh.main["lblDefiniteness"].text, core.main["lblDefiniteness"].text);
-  EXPECT_EQ(fresh.main["lblSymmetry"].text, core.main["lblSymmetry"].text);
+  EXPECT_EQ(fresh.main[ctl::lblDeterminantOfA].text, WideText(core.wb.determinant.value));
+  EXPECT_EQ(fresh.main[ctl::lblDefiniteness].text, core.main[ctl::lblDefiniteness].text);
+  EXPECT_EQ(fresh.main[ctl::lblSymmetry].text, core.main[ctl::lblSymmetry].text);
   EXPECT_TRUE(test::SameBits(fresh.wb.eigen.eigenvalues, core.wb.eigen.eigenvalues));
   EXPECT_TRUE(test::SameBits(fresh.wb.eigen.statuses, core.wb.eigen.statuses));
   EXPECT_TRUE(test::SameBits(fresh.wb.savedU, core.wb.savedU));
@@ -227,7 +227,7 @@ TEST_F(ProjectFileTest, OpeningShowsExactlyTheProjectAndKeepsTheSavedFactors) {
   PublishMatrix(core, FrameId::B, Rows({{1, 1}, {1, 1}}));
   PublishMatrix(core, FrameId::Sum, Rows({{2, 3}, {4, 5}}));
   core.wb.determinant = {-2, true};
-  core.main["lblDeterminantOfA"].text = " -2";
+  core.main[ctl::lblDeterminantOfA].text = " -2";
   core.wb.savedL = Rows({{1}});
   core.wb.savedU = Rows({{3}});
   core.wb.savedMap = Rows({{1}});
@@ -237,12 +237,12 @@ TEST_F(ProjectFileTest, OpeningShowsExactlyTheProjectAndKeepsTheSavedFactors) {
   EXPECT_TRUE(core.wb.exists(FrameId::A));
   EXPECT_FALSE(core.wb.exists(FrameId::B));
   EXPECT_FALSE(core.wb.exists(FrameId::Sum));
-  EXPECT_FALSE(c("fraFrame(2)").visible);
+  EXPECT_FALSE(c(ctl::fraFrame(2)).visible);
   EXPECT_EQ(core.grids.Find(FrameId::Sum), nullptr);
   EXPECT_FALSE(core.wb.determinant.exists);
-  EXPECT_EQ(c("lblDeterminantOfA").text, "");
-  EXPECT_TRUE(c("cmdCreateB").enabled);
-  EXPECT_EQ(c("txtRowsB").text, "2");
+  EXPECT_EQ(c(ctl::lblDeterminantOfA).text, "");
+  EXPECT_TRUE(c(ctl::cmdCreateB).enabled);
+  EXPECT_EQ(c(ctl::txtRowsB).text, "2");
   EXPECT_TRUE(core.wb.savedLU);
   EXPECT_EQ(core.wb.savedU, Rows({{3}}));
   EXPECT_EQ(core.wb.CurrentPath, Path("only-a.mxb"));
@@ -260,9 +260,9 @@ TEST_F(ProjectFileTest, TheMapOfExchangesRebuildsThePermutationMatrix) {
   Core fresh(other);
   ASSERT_TRUE(ReadProject(fresh, Path("lu.mxb")));
   EXPECT_EQ(fresh.wb.slot(FrameId::Permutation).data, Rows({{0, 0, 1}, {1, 0, 0}, {0, 1, 0}}));
-  EXPECT_EQ(fresh.main["lblRowsPermutation"].text, "3");
-  EXPECT_EQ(fresh.main["lblColsPermutation"].text, "3");
-  EXPECT_TRUE(fresh.main["fraFrame(16)"].visible);
+  EXPECT_EQ(fresh.main[ctl::lblRowsPermutation].text, "3");
+  EXPECT_EQ(fresh.main[ctl::lblColsPermutation].text, "3");
+  EXPECT_TRUE(fresh.main[ctl::fraFrame(16)].visible);
   EXPECT_EQ(fresh.grids.Get(FrameId::Permutation).grid.Text(1, 3), "1");
 }
 

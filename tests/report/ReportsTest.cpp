@@ -214,7 +214,7 @@ TEST_F(ReportsTest, EigenVectorsOfAnOldRunAreListedAfterAIsReplaced) {
 
 TEST_F(ReportsTest, EigenListingShowsParametersAsTypedAndNothingMoreWithoutEigenvalues) {
   GiveRunWithoutEigenvalues();
-  core.main["txtMaxcy"].text = "250";  // typed after the run: the listing shows it
+  core.main[ctl::txtMaxcy].text = "250";  // typed after the run: the listing shows it
   EXPECT_EQ(EigenListed(),
             (Lines{"EIGENVALUES/EIGENVECTORS:", "", "               MAXIMUM ERROR:.001",
                    "         MAXIMUM # OF CYCLES:250", "  EIGENVALUE SHIFT CRITERION:.1",

@@ -30,7 +30,7 @@ struct FileBench : ::testing::Test {
   }
   void TearDown() override { std::filesystem::remove_all(dir); }
 
-  Control& c(std::string_view name) { return core.main[name]; }
+  Control& c(ControlId id) { return core.main[id]; }
   std::string Path(const std::string& name) const { return dir + "/" + name; }
 
   static std::string Contents(const std::string& path) {

@@ -47,8 +47,8 @@ class TestClipboard : public QObject {
   void CreateA(const char* rows, const char* cols) {
     rig->Control<QLineEdit>("txtRowsA")->setText(QString::fromLatin1(rows));
     rig->Control<QLineEdit>("txtColsA")->setText(QString::fromLatin1(cols));
-    rig->core.main["txtRowsA"].text = rows;
-    rig->core.main["txtColsA"].text = cols;
+    rig->core.main[mxb::ctl::txtRowsA].text = rows;
+    rig->core.main[mxb::ctl::txtColsA].text = cols;
     rig->Click("cmdCreateA");
   }
 

@@ -19,6 +19,7 @@
 #include "core/Lifecycle.h"
 #include "core/grids/Populate.h"
 #include "core/Publish.h"
+#include "core/tasks/Eigen.h"
 #include "support/ScreenRig.h"
 
 using mxb::FrameId;
@@ -215,7 +216,7 @@ class TestEigen : public QObject {
     cycles->setFocus();
     cycles->selectAll();
     QTest::keyClicks(cycles, "1000");
-    QCOMPARE(core.main["txtMaxcy"].text, std::string("1000"));
+    QCOMPARE(core.main[mxb::ctl::txtMaxcy].text, std::string("1000"));
     QPushButton* eigen = qobject_cast<QPushButton*>(screen.mainWindow().control("cmdTask(14)"));
     QVERIFY(eigen != nullptr);
 

@@ -369,7 +369,7 @@ class GridWindowsTest : public QObject {
   }
 
   void theCreatedMatrixIsMirroredWhileSymmetricIsChecked() {
-    core().main["chkSymmetric"].checked = true;
+    core().main[mxb::ctl::chkSymmetric].checked = true;
     GridWindowForm* form = ShowMatrix(FrameId::Created, 3, 3);
     QVERIFY(form != nullptr);
     Click(form, 1, 2);

@@ -141,7 +141,7 @@ class TestMainWindow : public QObject {
                                 6 /*Create, Retrieve of A, B and the system*/);
     for (int f = 0; f < mxb::kFrameCount; ++f) {
       const bool shown = f == 0 || f == 1 || f == 15 || f == 18;
-      QCOMPARE(W(mxb::Indexed("fraFrame", f))->isVisible(), shown);
+      QCOMPARE(W(mxb::ctl::Name(mxb::ctl::fraFrame(f)))->isVisible(), shown);
     }
     for (const char* name : {"OptCreate(0)", "OptSystem(0)", "OptPivot(0)"}) {
       QVERIFY2(W<QRadioButton>(name)->isChecked(), name);
@@ -198,9 +198,9 @@ class TestMainWindow : public QObject {
   void resultFramesStandInTwoRowsOfSevenBetweenTheMatricesAndTheSystem() {
     const int row2[7] = {2, 3, 4, 7, 8, 13, 12};
     const int row3[7] = {9, 10, 11, 16, 17, 5, 6};
-    for (int f = 2; f <= 17; ++f) core->main[mxb::Indexed("fraFrame", f)].visible = true;
+    for (int f = 2; f <= 17; ++f) core->main[mxb::ctl::fraFrame(f)].visible = true;
     window->Sync();
-    auto frame = [this](int f) { return W(mxb::Indexed("fraFrame", f)); };
+    auto frame = [this](int f) { return W(mxb::ctl::Name(mxb::ctl::fraFrame(f))); };
     for (int i = 0; i < 7; ++i) {
       QVERIFY(frame(row2[i])->y() >= frame(0)->geometry().bottom());
       QVERIFY(frame(row3[i])->y() > frame(row2[i])->geometry().bottom());
@@ -232,8 +232,9 @@ class TestMainWindow : public QObject {
         QCOMPARE(frame->accessibleName(), Q(control.text.empty() ? control.toolTip : control.text));
       }
     }
-    for (std::string_view box : mxb::kMainWindowTextBoxes) {
-      QVERIFY2(!W(box)->accessibleName().isEmpty(), std::string(box).c_str());
+    for (const mxb::ControlId id : mxb::kMainWindowTextBoxes) {
+      const std::string box = mxb::ctl::Name(id);
+      QVERIFY2(!W(box)->accessibleName().isEmpty(), box.c_str());
     }
     const struct {
       const char* box;
@@ -256,21 +257,22 @@ class TestMainWindow : public QObject {
     QCOMPARE(W("txtRandLow")->accessibleName(), QStringLiteral("For random matrix"));
 
     // A value label is known by its value.
-    core->main["lblDeterminantOfA"].text = " 5";
+    core->main[mxb::ctl::lblDeterminantOfA].text = " 5";
     window->Sync();
     QCOMPARE(W("lblDeterminantOfA")->accessibleName(), QStringLiteral(" 5"));
   }
 
   void clickingIntoATextBoxSelectsItsTextSoTypingReplacesIt() {
-    for (std::string_view name : mxb::kMainWindowTextBoxes) {
-      if (name == "txtUnknowns") continue;  // disabled at start
+    for (const mxb::ControlId id : mxb::kMainWindowTextBoxes) {
+      if (id == mxb::ctl::txtUnknowns) continue;  // disabled at start
+      const std::string name = mxb::ctl::Name(id);
       QLineEdit* box = W<QLineEdit>(name);
       QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(box->width() - 4, box->height() / 2));
       QTRY_VERIFY2(box->hasSelectedText() && box->selectedText() == box->text(),
                    std::string(name).c_str());
       QTest::keyClicks(box, QStringLiteral("5"));
       QCOMPARE(box->text(), QStringLiteral("5"));
-      QCOMPARE(core->main[name].text, std::string("5"));
+      QCOMPARE(core->main[id].text, std::string("5"));
     }
   }
 
@@ -279,10 +281,10 @@ class TestMainWindow : public QObject {
     box->setFocus();
     box->setCursorPosition(1);
     QTest::keyClicks(box, QStringLiteral("34"));
-    QCOMPARE(core->main["txtScalar"].text, std::string("234"));
+    QCOMPARE(core->main[mxb::ctl::txtScalar].text, std::string("234"));
     QCOMPARE(box->cursorPosition(), 3);
     QTest::keyClick(box, Qt::Key_Backspace);
-    QCOMPARE(core->main["txtScalar"].text, std::string("23"));
+    QCOMPARE(core->main[mxb::ctl::txtScalar].text, std::string("23"));
   }
 
   // Assistive tools and test drivers set a box's text through the accessibility
@@ -296,8 +298,8 @@ class TestMainWindow : public QObject {
     QVERIFY(cols != nullptr);
     cols->setText(QAccessible::Value, QStringLiteral("4"));
     QCOMPARE(W<QLineEdit>("txtRowsA")->text(), QStringLiteral("5"));
-    QCOMPARE(core->main["txtRowsA"].text, std::string("5"));
-    QCOMPARE(core->main["txtColsA"].text, std::string("4"));
+    QCOMPARE(core->main[mxb::ctl::txtRowsA].text, std::string("5"));
+    QCOMPARE(core->main[mxb::ctl::txtColsA].text, std::string("4"));
 
     Click("cmdCreateA");
     QCOMPARE(core->wb.A().rows(), 5);
@@ -307,7 +309,7 @@ class TestMainWindow : public QObject {
     QAccessibleInterface* equations = QAccessible::queryAccessibleInterface(W("txtEquations"));
     QVERIFY(equations != nullptr);
     equations->setText(QAccessible::Value, QStringLiteral("3"));
-    QCOMPARE(core->main["txtEquations"].text, std::string("3"));
+    QCOMPARE(core->main[mxb::ctl::txtEquations].text, std::string("3"));
     QCOMPARE(W<QLineEdit>("txtEquations")->text(), QStringLiteral("3"));
   }
 
@@ -320,27 +322,27 @@ class TestMainWindow : public QObject {
 
   void optionsAndCheckBoxesSetCoresState() {
     Click("OptCreate(3)");
-    QVERIFY(core->main["OptCreate(3)"].checked);
-    QVERIFY(!core->main["OptCreate(0)"].checked);
-    QVERIFY(core->main["OptSystem(0)"].checked);  // another frame, another group
+    QVERIFY(core->main[mxb::ctl::OptCreate(3)].checked);
+    QVERIFY(!core->main[mxb::ctl::OptCreate(0)].checked);
+    QVERIFY(core->main[mxb::ctl::OptSystem(0)].checked);  // another frame, another group
     Click("OptPivot(1)");
-    QVERIFY(core->main["OptPivot(1)"].checked);
-    QVERIFY(!core->main["OptPivot(0)"].checked);
+    QVERIFY(core->main[mxb::ctl::OptPivot(1)].checked);
+    QVERIFY(!core->main[mxb::ctl::OptPivot(0)].checked);
     QVERIFY(W<QRadioButton>("OptCreate(3)")->isChecked());
     Click("chkSymmetric");
-    QVERIFY(core->main["chkSymmetric"].checked);
+    QVERIFY(core->main[mxb::ctl::chkSymmetric].checked);
     Click("chkSymmetric");
-    QVERIFY(!core->main["chkSymmetric"].checked);
+    QVERIFY(!core->main[mxb::ctl::chkSymmetric].checked);
   }
 
   void syncShowsWhatCoreSays() {
-    core->main["fraFrame(9)"].visible = true;
-    core->main["lblRowsInverse"].text = std::string("3");
-    core->main["cmdSaveLU"].enabled = true;
-    core->main["txtRowsA"].text = std::string("7");
-    core->main["OptSystem(2)"].checked = true;
-    core->main["OptSystem(0)"].checked = false;
-    core->main["mnuOpen"].enabled = false;
+    core->main[mxb::ctl::fraFrame(9)].visible = true;
+    core->main[mxb::ctl::lblRowsInverse].text = std::string("3");
+    core->main[mxb::ctl::cmdSaveLU].enabled = true;
+    core->main[mxb::ctl::txtRowsA].text = std::string("7");
+    core->main[mxb::ctl::OptSystem(2)].checked = true;
+    core->main[mxb::ctl::OptSystem(0)].checked = false;
+    core->main[mxb::ctl::mnuOpen].enabled = false;
     window->Sync();
     QVERIFY(W("fraFrame(9)")->isVisible());
     QCOMPARE(W<QLabel>("lblRowsInverse")->text(), QStringLiteral("3"));
