@@ -66,6 +66,7 @@ class TestExact : public QObject {
     TypeA(2, 2, {".1", ".2", ".3", ".4"});
     rig->Click("cmdTask(5)");  // the 64-bit inverse, for the side by side
     QVERIFY(Window() == nullptr);
+    mxb::test::KeepScreenshot(rig->screen.mainWindow(), QStringLiteral("main-window"));
     rig->Click("cmdExact");
     QVERIFY(Window() != nullptr);
     QTRY_VERIFY(Window()->isVisible());
