@@ -101,13 +101,51 @@ std::string Digits(double bits) {
   return IntegerText(static_cast<std::int64_t>(std::ceil(bits * std::log10(2.0))));
 }
 
-std::uint64_t RevisionOf(const Core& core, FrameId f) {
-  const GridWindow* w = core.grids.Find(f);
-  return w == nullptr ? 0 : w->grid.revision ^ (w->instance << 48);
+constexpr FrameId kOperandFrames[3] = {FrameId::A, FrameId::B, FrameId::System};
+
+// FNV-1a over an operand's shape, entries and cell texts: what its exact values are
+// read from. A Toggle Width or a project that brings the same matrix back changes
+// nothing of it.
+std::uint64_t Digest(const Core& core, FrameId f) {
+  std::uint64_t h = 14695981039346656037ull;
+  auto add = [&h](const void* data, std::size_t n) {
+    const auto* p = static_cast<const unsigned char*>(data);
+    for (std::size_t i = 0; i < n; ++i) {
+      h ^= p[i];
+      h *= 1099511628211ull;
+    }
+  };
+  const Matrix& m = core.wb.slot(f).data;
+  const std::int32_t shape[3] = {m.rows(), m.cols(), core.wb.exists(f) ? 1 : 0};
+  add(shape, sizeof shape);
+  add(m.data(), static_cast<std::size_t>(m.rows()) * static_cast<std::size_t>(m.cols()) * sizeof(double));
+  if (const GridWindow* w = core.grids.Find(f)) {
+    for (std::int32_t i = 1; i <= m.rows(); ++i) {
+      for (std::int32_t j = 1; j <= m.cols(); ++j) {
+        const std::string_view text = w->grid.Text(i, j);
+        add(text.data(), text.size());
+        add("", 1);
+      }
+    }
+  }
+  return h;
 }
 
-std::array<std::uint64_t, 3> OperandRevisions(const Core& core) {
-  return {RevisionOf(core, FrameId::A), RevisionOf(core, FrameId::B), RevisionOf(core, FrameId::System)};
+std::uint64_t RevisionOf(const Core& core, FrameId f) {
+  const GridWindow* w = core.grids.Find(f);
+  return w == nullptr ? 0 : w->grid.revision;
+}
+
+// The digest of operand k now, taken again only when its grid has changed.
+std::uint64_t PresentDigest(const Core& core, const ExactView& view, std::size_t k) {
+  const FrameId f = kOperandFrames[k];
+  const std::uint64_t revision = RevisionOf(core, f);
+  ExactView::OperandStamp& latest = view.latest[k];
+  if (latest.revision != revision || revision == 0) {
+    latest.revision = revision;
+    latest.digest = Digest(core, f);
+  }
+  return latest.digest;
 }
 
 void Refuse(Core& core, std::string_view text) { ShowOkMessage(core.desktop, text, MessageIcon::Critical); }
@@ -472,7 +510,10 @@ void lstExactTasks_Click(Core& core, ExactView& view, int index) {
                                            (marked == 1 ? "is" : "are") +
                                            " not the nearest double of the exact value (marked).");
   }
-  view.operandRevisions = OperandRevisions(core);
+  for (std::size_t k = 0; k < 3; ++k) {
+    view.operands[k] = {RevisionOf(core, kOperandFrames[k]), Digest(core, kOperandFrames[k])};
+    view.latest[k] = view.operands[k];
+  }
   view.inputAUsed = typedA ? view.inputA : std::string();
   ++view.revision;
 }
@@ -509,12 +550,12 @@ void cmdCopyExactLatex_Click(Core& core, ExactView& view) {
 bool ExactResultOutdated(const Core& core, const ExactView& view) {
   if (!view.task) return false;
   if (NeedsOf(*view.task) != Needs::System && !view.inputAUsed.empty()) return view.inputAUsed != view.inputA;
-  const auto now = OperandRevisions(core);
+  auto changed = [&](std::size_t k) { return PresentDigest(core, view, k) != view.operands[k].digest; };
   const Needs needs = NeedsOf(*view.task);
-  if (needs == Needs::System) return now[2] != view.operandRevisions[2];
+  if (needs == Needs::System) return changed(2);
   if (!view.inputA.empty() && view.inputA.find_first_not_of(" \t\r\n") != std::string::npos) return true;
-  if (now[0] != view.operandRevisions[0]) return true;
-  return needs == Needs::AandB && now[1] != view.operandRevisions[1];
+  if (changed(0)) return true;
+  return needs == Needs::AandB && changed(1);
 }
 
 std::string ExactCellText(const ExactBlock& block, std::int32_t i, std::int32_t j) {

@@ -78,9 +78,15 @@ struct ExactView {
   // Moved by every change the window shows.
   std::uint64_t revision = 0;
 
-  // What the operands were at the run: the grids' revisions of A, B and the system
-  // and the box's text.
-  std::array<std::uint64_t, 3> operandRevisions{};
+  // What the operands were at the run: for A, B and the system a digest of their
+  // entries and cell texts (with the grid's revision it was taken at, so that it is
+  // taken again only after a change), and the box's text.
+  struct OperandStamp {
+    std::uint64_t revision = 0;
+    std::uint64_t digest = 0;
+  };
+  std::array<OperandStamp, 3> operands{};
+  mutable std::array<OperandStamp, 3> latest{};  // the last digest taken of the present grids
   std::string inputAUsed;
 };
 

@@ -279,6 +279,10 @@ TEST(ExactView, OutdatedOnceAnOperandChanges) {
   EXPECT_FALSE(ExactResultOutdated(r.core, r.view));
   PublishMatrix(r.core, FrameId::B, Matrix(2, 2));  // B is no operand of the adjoint
   EXPECT_FALSE(ExactResultOutdated(r.core, r.view));
+  // The same entry typed again, or another display width, changes nothing.
+  WriteTypedCell(r.core, FrameId::A, 1, 1, "1");
+  r.core.grids.Get(FrameId::A).grid.SetColumnWidth(1, 3000);
+  EXPECT_FALSE(ExactResultOutdated(r.core, r.view));
   WriteTypedCell(r.core, FrameId::A, 1, 1, "5");
   EXPECT_TRUE(ExactResultOutdated(r.core, r.view));
 }
