@@ -200,7 +200,13 @@ ExactWindow::ExactWindow(Core& core, std::function<void()> syncAll, QWidget* own
   connect(copyLatex_, &QPushButton::clicked, this, [this] { Run([this] { cmdCopyExactLatex_Click(core_, view_); }); });
 }
 
-ExactWindow::~ExactWindow() = default;
+ExactWindow::~ExactWindow() {
+  // The grids and their models go while the view they read is still here.
+  delete exactGrid_;
+  delete doubleGrid_;
+  delete exactModel_;
+  delete doubleModel_;
+}
 
 ExactWindow* ExactWindow::Of(QWidget* owner) {
   return owner == nullptr ? nullptr : owner->findChild<ExactWindow*>(QStringLiteral("frmExact"), Qt::FindDirectChildrenOnly);
