@@ -585,6 +585,9 @@ std::string CounterpartCellText(const ExactBlock& block, std::int32_t i, std::in
   std::string s = ShortestDigits(block.counterpart(i, j));
   if (const std::optional<double> ulps = MarkOf(block, i, j)) {
     if (std::isinf(*ulps)) return s + "  (not finite)";
+    // Units of the last place of 0 are the smallest subnormal's: a count in the
+    // hundreds of digits says less than this.
+    if (block.value(i, j) == 0) return s + "  (not 0)";
     char buf[32];
     const double shown = *ulps >= 1e6 ? *ulps : std::round(*ulps * 10.0) / 10.0;
     const auto r = std::to_chars(buf, buf + sizeof buf, shown, std::chars_format::general, 3);

@@ -108,7 +108,8 @@ void cmdCopyExactLatex_Click(Core& core, ExactView& view);
 bool ExactResultOutdated(const Core& core, const ExactView& view);
 
 // The cell texts of the two grids: the fraction; the double with its shortest digits
-// and, when marked, how far it is off ("0.30000000000000004  (1.3 ulp)").
+// and, when marked, how far it is off ("0.30000000000000004  (1.3 ulp)"; "(not 0)"
+// where the exact value is 0).
 std::string ExactCellText(const ExactBlock& block, std::int32_t i, std::int32_t j);
 std::string CounterpartCellText(const ExactBlock& block, std::int32_t i, std::int32_t j);
 // The distance in units of the last place when the double is not the nearest one.

@@ -121,6 +121,13 @@ TEST(ExactView, MarksTheSixtyFourBitEntriesThatAreNotNearest) {
   one(1, 1) = std::nextafter(1.5, 2.0);
   plain.counterpart = one;
   EXPECT_EQ(CounterpartCellText(plain, 1, 1), "1.5000000000000002  (1 ulp)");
+  plain.value(1, 1) = 0;
+  one(1, 1) = 6.938893903907228e-18;
+  plain.counterpart = one;
+  EXPECT_EQ(CounterpartCellText(plain, 1, 1), "6.938893903907228e-18  (not 0)");
+  one(1, 1) = -0.0;
+  plain.counterpart = one;
+  EXPECT_FALSE(MarkOf(plain, 1, 1).has_value());
 }
 
 // Whatever exact work runs, the 64-bit side is untouched: every slot, flag, label,
