@@ -33,6 +33,7 @@
 #include "io/MatrixFiles.h"
 #include "io/ProjectFile.h"
 #include "report/Reports.h"
+#include "ui/ExactWindow.h"
 #include "ui/MainWindowLayout.h"
 
 namespace mxb {
@@ -252,7 +253,7 @@ void MainWindow::BuildMenus() {
     QAction* action = new QAction(Caption(core_.main.ByName(name).text), owner);
     action->setObjectName(Q(name));
     owner->addAction(action);
-    const Handler handler = ClickHandler(name);
+    const Handler handler = name == "mnuExact" ? ExactWindow::Opener(this, syncAll_) : ClickHandler(name);
     if (!handler) throw std::logic_error("no handler for " + name);
     connect(action, &QAction::triggered, this, [this, handler] { Run(handler); });
     actions_.emplace(name, action);
@@ -271,6 +272,7 @@ void MainWindow::BuildMenus() {
   separator("mnuFileBar2");
   // Print, Help and About are items of the menu bar itself, without a submenu.
   item(menuBar(), "mnuPrint");
+  item(menuBar(), "mnuExact");
   item(menuBar(), "mnuHelp");
   item(menuBar(), "mnuAbout");
 }
@@ -349,7 +351,7 @@ void MainWindow::BuildControls() {
 }
 
 void MainWindow::WireButton(const std::string& name, QWidget* widget) {
-  const Handler handler = ClickHandler(name);
+  const Handler handler = name == "cmdExact" ? ExactWindow::Opener(this, syncAll_) : ClickHandler(name);
   if (auto* option = qobject_cast<QRadioButton*>(widget)) {
     // The option is selected in core before its handler runs, as the handler reads it.
     const auto [base, index] = SplitIndexed(name);
@@ -421,6 +423,7 @@ void MainWindow::Sync() {
   for (const auto& [box, named] : buddies_) {
     SetAccessibleName(control(box), Q(core_.main.ByName(named).text));
   }
+  ExactWindow::SyncIn(this);
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {

@@ -29,6 +29,7 @@ namespace mxb {
   ONE(mnuAssociate, "Associate .mxb extension with this program", "", true)                     \
   ONE(mnuFileBar2, "-", "", true)                                                               \
   ONE(mnuPrint, "Print", "", true)                                                              \
+  ONE(mnuExact, "Exact", "", true)                                                              \
   ONE(mnuHelp, "Help", "", true)                                                                \
   ONE(mnuAbout, "About", "", true)                                                              \
   /* the frames and their buttons, indexed by FrameId */                                       \
@@ -140,7 +141,8 @@ namespace mxb {
   /* the tasks, indexed by TaskId */                                                            \
   ONE(fraTask, "Tasks", "", true)                                                               \
   ARRAY(cmdTask, 20)                                                                            \
-  ONE(cmdShowResults, "Show Results", "", false)
+  ONE(cmdShowResults, "Show Results", "", false)                                                \
+  ONE(cmdExact, "Exact...", "Exact results in fractions beside the 64-bit ones", true)
 
 // One control of the main window: a single control (index -1) or one member of a
 // control array. Made only from the identifiers in namespace ctl.
