@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <thread>
 #include <utility>
@@ -97,10 +98,14 @@ class StepBarrier {
 };
 
 // One thread's best pivot candidate so far: its magnitude and where it stands (the
-// row, or with exchanges the position).
+// row, or with exchanges the position). With exchanges, the thread that owns the row
+// now in the step's own position also tells whether that row's entry is a NaN: once
+// the step's pivot is chosen that thread overwrites the entry, so no other thread may
+// read it then.
 struct Candidate {
   double g = -1.0;
   std::int32_t at = -1;
+  bool nanInPlace = false;
 };
 
 // The strip width that the vector step below handles: four vectors of four.
@@ -666,6 +671,8 @@ class Eliminator {
     // The largest magnitude, the earliest position on a tie; the rows not yet pivot
     // rows are those from position k on.
     const auto& pos = teamPosOf_[static_cast<std::size_t>(t)];
+    const std::int32_t inPlace = teamRowAt_[static_cast<std::size_t>(t)][static_cast<std::size_t>(k)];
+    if (inPlace >= r0 && inPlace < r1) c.nanInPlace = std::isnan(row(inPlace)[k]);
     for (std::int32_t i = r0; i < r1; ++i) {
       if (used_[static_cast<std::size_t>(i)] != 0) continue;
       const double x = std::fabs(row(i)[k]);
@@ -687,14 +694,17 @@ class Eliminator {
       return best.at;
     }
     Candidate best;
-    for (int u = 0; u < count; ++u)
+    bool nanInPlace = false;
+    for (int u = 0; u < count; ++u) {
       if (slots[u].g > best.g || (slots[u].g == best.g && slots[u].at < best.at)) best = slots[u];
+      nanInPlace = nanInPlace || slots[u].nanInPlace;
+    }
     auto& at = teamRowAt_[static_cast<std::size_t>(t)];
     auto& pos = teamPosOf_[static_cast<std::size_t>(t)];
     // The search starts at position k and moves only for a larger magnitude: a NaN
-    // there is never left.
-    const double here = std::fabs(row(at[static_cast<std::size_t>(k)])[k]);
-    if (std::isnan(here)) best = Candidate{here, k};
+    // there is never left. The slots say so, for the entry itself may already be
+    // changing under its owner's elimination.
+    if (nanInPlace) best = Candidate{std::numeric_limits<double>::quiet_NaN(), k};
     if (best.g == 0.0) return -1;
     if (best.at != k) {
       const std::int32_t rk = at[static_cast<std::size_t>(k)];
