@@ -377,9 +377,10 @@ TEST(SameBitsGaussJordan, PanelsSharedOverATeam) {
     c.change(a);
     const Outcome inverse = Measure([&](Outcome& o) { PutInverse(o, reference::Inverse(a)); });
     const Outcome adjoint = Measure([&](Outcome& o) { PutAdjoint(o, reference::AdjointByInverse(a)); });
-    // The cores as measured, and a machine so busy that no core is left for a team:
-    // the panels then go as on one thread, with the look-ahead's two records.
-    for (int free : {0, 1}) {
+    // Cores enough for a team whatever the machine's load (measured, a busy machine
+    // would leave the team untested), and a machine so busy that no core is left for
+    // a team: the panels then go as on one thread, with the look-ahead's two records.
+    for (int free : {8, 1}) {
       AssumeFreeCores(free);
       for (int threads : kThreads) {
         SetThreadLimit(threads);
