@@ -19,6 +19,7 @@
 #include "numeric/QRFactors.h"
 #include "numeric/Systems.h"
 #include "numeric/Threads.h"
+#include "numeric/kernels/Kernels.h"
 #include "reference/ReferenceLoops.h"
 
 extern "C" {
@@ -73,21 +74,21 @@ void BM_Product_Fast(benchmark::State& s) {
   for (auto _ : s) benchmark::DoNotOptimize(Product(a, b));
   Flops(s, 2.0 * Order(s) * Order(s) * Order(s));
 }
-// Each register kernel the processor can run, on one thread: the one it gets should
-// be the fastest here.
+// Each kernel set the processor can run, on one thread: the one it gets should be
+// the fastest here.
 void BM_Product_Kernel(benchmark::State& s) {
   SetThreadLimit(1);
-  const std::vector<TileKernel> kernels = AvailableTileKernels();
+  const std::vector<kernels::KernelSet> sets = kernels::AvailableKernelSets();
   const auto which = static_cast<std::size_t>(s.range(1));
-  if (which >= kernels.size()) {
+  if (which >= sets.size()) {
     s.SkipWithError("not available on this processor");
     return;
   }
-  ForceTileKernel(kernels[which]);
-  s.SetLabel(TileKernelName(kernels[which]));
+  kernels::ForceKernelSet(sets[which]);
+  s.SetLabel(kernels::KernelSetName(sets[which]));
   const Matrix a = RandomMatrix(Order(s), Order(s), 1), b = RandomMatrix(Order(s), Order(s), 2);
   for (auto _ : s) benchmark::DoNotOptimize(Product(a, b));
-  ForceTileKernel(std::nullopt);
+  kernels::ForceKernelSet(std::nullopt);
   Flops(s, 2.0 * Order(s) * Order(s) * Order(s));
 }
 void BM_Product_OpenBLAS(benchmark::State& s) {
@@ -217,7 +218,7 @@ void CofactorOrders(benchmark::internal::Benchmark* b) {
 
 BENCHMARK(BM_Product_Plain)->Apply(PlainOrders);
 BENCHMARK(BM_Product_Fast)->Apply(FastOrders);
-BENCHMARK(BM_Product_Kernel)->Args({1000, 0})->Args({1000, 1})->Args({1000, 2})->Args({1000, 3})->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Product_Kernel)->Args({1000, 0})->Args({1000, 1})->Args({1000, 2})->Args({1000, 3})->Args({1000, 4})->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Product_OpenBLAS)->Apply(FastOrders);
 BENCHMARK(BM_Determinant_Plain)->Apply(PlainOrders);
 BENCHMARK(BM_Determinant_Fast)->Apply(FastOrders);

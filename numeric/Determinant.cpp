@@ -36,7 +36,7 @@ std::int32_t EliminateDirect(double* w, std::int32_t n) {
     for (std::int32_t i = k + 1; i < n; ++i) {
       double* r = row(i);
       const double f = r[k] / pivot[k];
-      SubtractMultipleShort(r + k + 1, pivot + k + 1, f, n - k - 1);
+      SubtractMultiple(r + k + 1, pivot + k + 1, f, n - k - 1);
     }
   }
   return exchanges;

@@ -10,6 +10,7 @@
 #include "numeric/EntryStorage.h"
 #include "numeric/OrderedProduct.h"
 #include "numeric/Progress.h"
+#include "numeric/RowOperations.h"
 #include "numeric/Random.h"
 
 namespace mxb {
@@ -27,42 +28,6 @@ class List {
  private:
   std::vector<T> entries_;
 };
-
-// The row updates of the cycles and the factorisation. Rows this short cost more
-// in the call to the vector loops than in the loop itself; both do the same steps.
-constexpr std::ptrdiff_t kShortRow = 12;
-
-inline void AddScaled(double* y, const double* x, double s, std::ptrdiff_t count) {
-  if (count >= kShortRow) return eigenkernels::AddScaled(y, x, s, count);
-  for (std::ptrdiff_t i = 0; i < count; ++i) y[i] = y[i] + s * x[i];
-}
-
-inline void SubtractScaled(double* y, const double* x, double s, std::ptrdiff_t count) {
-  if (count >= kShortRow) return eigenkernels::SubtractScaled(y, x, s, count);
-  for (std::ptrdiff_t i = 0; i < count; ++i) y[i] = y[i] - s * x[i];
-}
-
-inline void AddScaled4(double* y, const double* const x[4], const double s[4],
-                       std::ptrdiff_t count) {
-  if (count >= kShortRow) return eigenkernels::AddScaled4(y, x, s, count);
-  for (std::ptrdiff_t i = 0; i < count; ++i) {
-    double e = y[i] + s[0] * x[0][i];
-    e = e + s[1] * x[1][i];
-    e = e + s[2] * x[2][i];
-    y[i] = e + s[3] * x[3][i];
-  }
-}
-
-inline void SubtractScaled4(double* y, const double* const x[4], const double s[4],
-                            std::ptrdiff_t count) {
-  if (count >= kShortRow) return eigenkernels::SubtractScaled4(y, x, s, count);
-  for (std::ptrdiff_t i = 0; i < count; ++i) {
-    double e = y[i] - s[0] * x[0][i];
-    e = e - s[1] * x[1][i];
-    e = e - s[2] * x[2][i];
-    y[i] = e - s[3] * x[3][i];
-  }
-}
 
 // The scratch of the reduction, allocated once for the largest column.
 struct ReductionScratch {
@@ -285,14 +250,14 @@ class Cycles {
         const double* x[4] = {Column(j[0]), Column(j[1]), Column(j[2]), Column(j[3])};
         // Rows 1 .. j[0] + 1 take all four; the rows below the shorter columns
         // take the longer ones only, still in order.
-        SubtractScaled4(qi, x, ratio, j[0] + 1);
+        SubtractMultiples4(qi, x, ratio, j[0] + 1);
         for (int u = 1; u < 4; ++u) {
-          SubtractScaled(qi + (j[0] + 1), x[u] + (j[0] + 1), ratio[u], j[u] - j[0]);
+          SubtractMultiple(qi + (j[0] + 1), x[u] + (j[0] + 1), ratio[u], j[u] - j[0]);
         }
       }
       for (; t < taking; ++t) {
         const std::int32_t j = takers_[static_cast<std::size_t>(t)];
-        SubtractScaled(qi, Column(j), ratios_[static_cast<std::size_t>(t)], j + 1);
+        SubtractMultiple(qi, Column(j), ratios_[static_cast<std::size_t>(t)], j + 1);
       }
       for (std::int32_t j = 1; j <= i - 1; ++j) {
         const double s1 = s1_(j);
@@ -333,9 +298,9 @@ class Cycles {
     std::int32_t l = from;
     for (; l + 3 <= j + 1; l += 4) {
       const double* x[4] = {&w_(l, c0), &w_(l + 1, c0), &w_(l + 2, c0), &w_(l + 3, c0)};
-      AddScaled4(s2, x, qj + (l - 1), count);
+      AddMultiples4(s2, x, qj + (l - 1), count);
     }
-    for (; l <= j + 1; ++l) AddScaled(s2, &w_(l, c0), qj[l - 1], count);
+    for (; l <= j + 1; ++l) AddMultiple(s2, &w_(l, c0), qj[l - 1], count);
   }
 
   // s2(j, c) for the panel's rows j = p0 .. p1 and the columns after it: the terms
@@ -370,16 +335,16 @@ class Cycles {
         const std::int32_t common = from(l + 3);
         for (std::int32_t u = 0; u < 3; ++u) {
           const std::int32_t f = from(l + u);
-          AddScaled(&w_(i, f), &qn_(l + u, f), r_(i, l + u), common - f);
+          AddMultiple(&w_(i, f), &qn_(l + u, f), r_(i, l + u), common - f);
         }
         const double* x[4] = {&qn_(l, common), &qn_(l + 1, common), &qn_(l + 2, common),
                               &qn_(l + 3, common)};
         const double s[4] = {r_(i, l), r_(i, l + 1), r_(i, l + 2), r_(i, l + 3)};
-        AddScaled4(&w_(i, common), x, s, n - common + 1);
+        AddMultiples4(&w_(i, common), x, s, n - common + 1);
       }
       for (; l <= n; ++l) {
         const std::int32_t f = from(l);
-        AddScaled(&w_(i, f), &qn_(l, f), r_(i, l), n - f + 1);
+        AddMultiple(&w_(i, f), &qn_(l, f), r_(i, l), n - f + 1);
       }
     };
     const double work = static_cast<double>(n) * n * n / 6.0;
@@ -431,7 +396,7 @@ bool FactorShifted(Matrix& w, List<std::int32_t>& permutation) {
     for (std::int32_t i = j + 1; i <= n; ++i) {
       const double f = w(i, j) / w(j, j);
       w(i, j) = f;
-      if (j < n) SubtractScaled(&w(i, j + 1), &w(j, j + 1), f, n - j);
+      if (j < n) SubtractMultiple(&w(i, j + 1), &w(j, j + 1), f, n - j);
     }
   }
   return w(n, n) != 0.0;

@@ -6,21 +6,8 @@
 
 namespace mxb::eigenkernels {
 
-// What the eigen routines (numeric/Eigen.cpp) add to the ordered product and the
-// teams of numeric/OrderedProduct and numeric/Threads: their scaled row updates and
-// how they size their teams. Every entry of a row update is computed by exactly the
-// multiplications and additions of the plain loop, in the same order, each rounded
-// on its own and none fused; the lanes of a vector are different entries. The AVX2
-// loops run where OrderedProduct's do (WideKernel), so ForcePortableKernel turns
-// both to the baseline ones.
-
-// y[i] = y[i] + s * x[i] for i < count.
-void AddScaled(double* y, const double* x, double s, std::ptrdiff_t count);
-// y[i] = y[i] - s * x[i] for i < count.
-void SubtractScaled(double* y, const double* x, double s, std::ptrdiff_t count);
-// Four such steps in their order, s[0] x[0] first, in one pass over y.
-void AddScaled4(double* y, const double* const x[4], const double s[4], std::ptrdiff_t count);
-void SubtractScaled4(double* y, const double* const x[4], const double s[4], std::ptrdiff_t count);
+// How the eigen routines (numeric/Eigen.cpp) size the teams of numeric/OrderedProduct
+// and numeric/Threads; their row updates are numeric/RowOperations'.
 
 // How many threads pay for a piece of `work` multiply-adds in the eigen routines: 1
 // below the size where starting a team costs more than it saves, else at most

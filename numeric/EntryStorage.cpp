@@ -16,9 +16,11 @@
 #endif
 #endif
 
-// Under AddressSanitizer every block comes from the heap, where the sanitizer
-// watches its bounds and its lifetime.
-#if defined(__linux__) && defined(MADV_HUGEPAGE) && !defined(MXB_ADDRESS_SANITIZER)
+#if defined(MXB_ADDRESS_SANITIZER)
+#include <sanitizer/asan_interface.h>
+#endif
+
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
 #define MXB_LARGE_BLOCKS 1
 #endif
 
@@ -35,6 +37,26 @@ constexpr std::size_t kHugePage = std::size_t{2} << 20;
 constexpr std::size_t kCacheLine = 64;
 constexpr std::size_t kKeptSlots = 32;
 
+// Under AddressSanitizer the bytes of a block that nobody may touch are marked so:
+// the whole block while it is kept, what lies past the size asked for while it is
+// handed out, and the spare bytes around it, so that the sanitizer sees the kept
+// blocks as it sees the heap's freed ones.
+void Forbid(const void* p, std::size_t bytes) noexcept {
+#if defined(MXB_ADDRESS_SANITIZER)
+  ASAN_POISON_MEMORY_REGION(p, bytes);
+#else
+  (void)p, (void)bytes;
+#endif
+}
+
+void Allow(const void* p, std::size_t bytes) noexcept {
+#if defined(MXB_ADDRESS_SANITIZER)
+  ASAN_UNPOISON_MEMORY_REGION(p, bytes);
+#else
+  (void)p, (void)bytes;
+#endif
+}
+
 // The size a block is taken and kept at: whole huge pages, or whole small ones.
 std::size_t Rounded(std::size_t bytes) {
   const std::size_t unit = bytes >= kHugePage ? kHugePage : std::size_t{4096};
@@ -45,19 +67,27 @@ std::size_t Rounded(std::size_t bytes) {
 // one, so that every page of it can be one, and on a cache line otherwise. It comes
 // from the ordinary operator new with the alignment to spare, and the start of what
 // operator new gave sits just before it.
+std::size_t Alignment(std::size_t size) { return size >= kHugePage ? kHugePage : kCacheLine; }
+
 void* TakeAligned(std::size_t size) {
-  const std::size_t align = size >= kHugePage ? kHugePage : kCacheLine;
+  const std::size_t align = Alignment(size);
   void* raw = ::operator new(size + align);
   const auto at = reinterpret_cast<std::uintptr_t>(raw);
   const std::uintptr_t start = (at + sizeof(void*) + align - 1) / align * align;
   void* p = reinterpret_cast<void*>(start);
   static_cast<void**>(p)[-1] = raw;
+  Forbid(raw, start - sizeof(void*) - at);
+  Forbid(static_cast<char*>(p) + size, at + size + align - start - size);
   // Only advice: without huge pages the block works the same.
   if (align == kHugePage) madvise(p, size, MADV_HUGEPAGE);
   return p;
 }
 
-void GiveAligned(void* p) noexcept { ::operator delete(static_cast<void**>(p)[-1]); }
+void GiveAligned(void* p, std::size_t size) noexcept {
+  void* raw = static_cast<void**>(p)[-1];
+  Allow(raw, size + Alignment(size));
+  ::operator delete(raw);
+}
 
 struct Block {
   void* p = nullptr;
@@ -83,9 +113,10 @@ class Kept {
   // pages, and their arithmetic takes seconds.
   void Give(void* p, std::size_t size) noexcept {
     if (size > kLargestKeptEntryBlock) {
-      GiveAligned(p);
+      GiveAligned(p, size);
       return;
     }
+    Forbid(p, size);
     Evicted out;
     {
       const std::lock_guard<std::mutex> lock(mutex_);
@@ -115,7 +146,7 @@ class Kept {
     Evicted(const Evicted&) = delete;
     Evicted& operator=(const Evicted&) = delete;
     ~Evicted() {
-      for (std::size_t i = 0; i < count_; ++i) GiveAligned(blocks_[i].p);
+      for (std::size_t i = 0; i < count_; ++i) GiveAligned(blocks_[i].p, blocks_[i].size);
     }
     void Add(Block b) { blocks_[count_++] = b; }
 
@@ -155,8 +186,11 @@ void* AllocateEntries(std::size_t bytes) {
   // No size that rounding and the alignment to spare could wrap around.
   if (bytes > static_cast<std::size_t>(-1) / 2) throw std::bad_alloc();
   const std::size_t size = Rounded(bytes);
-  if (void* p = TheKept().Take(size)) return p;
-  return TakeAligned(size);
+  void* p = TheKept().Take(size);
+  if (p == nullptr) p = TakeAligned(size);
+  Allow(p, bytes);
+  Forbid(static_cast<char*>(p) + bytes, size - bytes);
+  return p;
 }
 
 void FreeEntries(void* p, std::size_t bytes) noexcept {

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "numeric/Threads.h"
+#include "numeric/kernels/Kernels.h"
 
 namespace mxb {
 
@@ -15,199 +16,13 @@ namespace {
 // The register tile (MR rows by NR columns of c) and the cache blocks: a KC-deep
 // strip of b's NR columns stays in the first-level cache, an MC by KC block of a in
 // the second, a KC by NC panel of b in the third.
-constexpr int MR = 6;
-constexpr int NR = 8;
+constexpr int MR = kernels::kTileRows;
+constexpr int NR = kernels::kTileCols;
 constexpr int KC = 256;
 constexpr int MC = 72;
 constexpr int NC = 1024;
 
-using Micro = void (*)(int kc, const double* ap, const double* bp, double* const* c);
-
-// One tile: c[r][q] (r < MR, q < NR) takes kc products in turn. ap holds MR entries
-// of a per step, bp NR entries of b; every lane is an entry of its own.
-template <bool kSubtract>
-__attribute__((target("avx2"))) void MicroAvx2(int kc, const double* ap, const double* bp,
-                                                double* const* c) {
-  __m256d x0 = _mm256_loadu_pd(c[0]), y0 = _mm256_loadu_pd(c[0] + 4);
-  __m256d x1 = _mm256_loadu_pd(c[1]), y1 = _mm256_loadu_pd(c[1] + 4);
-  __m256d x2 = _mm256_loadu_pd(c[2]), y2 = _mm256_loadu_pd(c[2] + 4);
-  __m256d x3 = _mm256_loadu_pd(c[3]), y3 = _mm256_loadu_pd(c[3] + 4);
-  __m256d x4 = _mm256_loadu_pd(c[4]), y4 = _mm256_loadu_pd(c[4] + 4);
-  __m256d x5 = _mm256_loadu_pd(c[5]), y5 = _mm256_loadu_pd(c[5] + 4);
-  for (int l = 0; l < kc; ++l, ap += MR, bp += NR) {
-    const __m256d b0 = _mm256_loadu_pd(bp);
-    const __m256d b1 = _mm256_loadu_pd(bp + 4);
-#define MXB_ROW(r)                                                    \
-  {                                                                   \
-    const __m256d ar = _mm256_broadcast_sd(ap + (r));                 \
-    if constexpr (kSubtract) {                                        \
-      x##r = _mm256_sub_pd(x##r, _mm256_mul_pd(ar, b0));              \
-      y##r = _mm256_sub_pd(y##r, _mm256_mul_pd(ar, b1));              \
-    } else {                                                          \
-      x##r = _mm256_add_pd(x##r, _mm256_mul_pd(ar, b0));              \
-      y##r = _mm256_add_pd(y##r, _mm256_mul_pd(ar, b1));              \
-    }                                                                 \
-  }
-    MXB_ROW(0) MXB_ROW(1) MXB_ROW(2) MXB_ROW(3) MXB_ROW(4) MXB_ROW(5)
-#undef MXB_ROW
-  }
-  _mm256_storeu_pd(c[0], x0), _mm256_storeu_pd(c[0] + 4, y0);
-  _mm256_storeu_pd(c[1], x1), _mm256_storeu_pd(c[1] + 4, y1);
-  _mm256_storeu_pd(c[2], x2), _mm256_storeu_pd(c[2] + 4, y2);
-  _mm256_storeu_pd(c[3], x3), _mm256_storeu_pd(c[3] + 4, y3);
-  _mm256_storeu_pd(c[4], x4), _mm256_storeu_pd(c[4] + 4, y4);
-  _mm256_storeu_pd(c[5], x5), _mm256_storeu_pd(c[5] + 4, y5);
-}
-
-// The same tile in eight-lane AVX-512 vectors: a row of the tile is one register.
-template <bool kSubtract>
-__attribute__((target("avx512f"))) void MicroAvx512(int kc, const double* ap, const double* bp,
-                                                    double* const* c) {
-  __m512d x0 = _mm512_loadu_pd(c[0]), x1 = _mm512_loadu_pd(c[1]), x2 = _mm512_loadu_pd(c[2]);
-  __m512d x3 = _mm512_loadu_pd(c[3]), x4 = _mm512_loadu_pd(c[4]), x5 = _mm512_loadu_pd(c[5]);
-  for (int l = 0; l < kc; ++l, ap += MR, bp += NR) {
-    const __m512d b0 = _mm512_loadu_pd(bp);
-#define MXB_ROW(r)                                                    \
-  {                                                                   \
-    const __m512d ar = _mm512_set1_pd(ap[r]);                         \
-    if constexpr (kSubtract) {                                        \
-      x##r = _mm512_sub_pd(x##r, _mm512_mul_pd(ar, b0));              \
-    } else {                                                          \
-      x##r = _mm512_add_pd(x##r, _mm512_mul_pd(ar, b0));              \
-    }                                                                 \
-  }
-    MXB_ROW(0) MXB_ROW(1) MXB_ROW(2) MXB_ROW(3) MXB_ROW(4) MXB_ROW(5)
-#undef MXB_ROW
-  }
-  _mm512_storeu_pd(c[0], x0), _mm512_storeu_pd(c[1], x1), _mm512_storeu_pd(c[2], x2);
-  _mm512_storeu_pd(c[3], x3), _mm512_storeu_pd(c[4], x4), _mm512_storeu_pd(c[5], x5);
-}
-
-// The same tile in two-lane vectors, three rows at a time: twelve sums and the four
-// vectors of b fill the sixteen registers, and a row's entry of a is loaded for two
-// lanes without a separate broadcast. On cores that split four-lane operations into
-// two halves, the broadcasts of the four-lane tile are what holds it back.
-template <bool kSubtract>
-__attribute__((target("avx2"))) void MicroHalvesRows(int kc, const double* ap, const double* bp,
-                                                     double* const* c) {
-  __m128d x[3][4];
-  for (int r = 0; r < 3; ++r)
-    for (int q = 0; q < 4; ++q) x[r][q] = _mm_loadu_pd(c[r] + 2 * q);
-  for (int l = 0; l < kc; ++l, ap += MR, bp += NR) {
-    const __m128d b0 = _mm_loadu_pd(bp), b1 = _mm_loadu_pd(bp + 2), b2 = _mm_loadu_pd(bp + 4),
-                  b3 = _mm_loadu_pd(bp + 6);
-#define MXB_ROW(r)                                                  \
-  {                                                                 \
-    const __m128d ar = _mm_loaddup_pd(ap + (r));                    \
-    if constexpr (kSubtract) {                                      \
-      x[r][0] = _mm_sub_pd(x[r][0], _mm_mul_pd(ar, b0));            \
-      x[r][1] = _mm_sub_pd(x[r][1], _mm_mul_pd(ar, b1));            \
-      x[r][2] = _mm_sub_pd(x[r][2], _mm_mul_pd(ar, b2));            \
-      x[r][3] = _mm_sub_pd(x[r][3], _mm_mul_pd(ar, b3));            \
-    } else {                                                        \
-      x[r][0] = _mm_add_pd(x[r][0], _mm_mul_pd(ar, b0));            \
-      x[r][1] = _mm_add_pd(x[r][1], _mm_mul_pd(ar, b1));            \
-      x[r][2] = _mm_add_pd(x[r][2], _mm_mul_pd(ar, b2));            \
-      x[r][3] = _mm_add_pd(x[r][3], _mm_mul_pd(ar, b3));            \
-    }                                                               \
-  }
-    MXB_ROW(0) MXB_ROW(1) MXB_ROW(2)
-#undef MXB_ROW
-  }
-  for (int r = 0; r < 3; ++r)
-    for (int q = 0; q < 4; ++q) _mm_storeu_pd(c[r] + 2 * q, x[r][q]);
-}
-
-template <bool kSubtract>
-void MicroHalves(int kc, const double* ap, const double* bp, double* const* c) {
-  static_assert(MR == 6 && NR == 8);
-  MicroHalvesRows<kSubtract>(kc, ap, bp, c);
-  MicroHalvesRows<kSubtract>(kc, ap + 3, bp, c + 3);
-}
-
-// The portable tile: SSE2 has 16 two-lane registers, so the 8 columns go in two
-// halves of 4, each half taking all kc steps in turn.
-template <bool kSubtract>
-void MicroSse2Half(int kc, const double* ap, const double* bp, double* const* c, int q0) {
-  __m128d x[MR], y[MR];
-  for (int r = 0; r < MR; ++r) {
-    x[r] = _mm_loadu_pd(c[r] + q0);
-    y[r] = _mm_loadu_pd(c[r] + q0 + 2);
-  }
-  bp += q0;
-  for (int l = 0; l < kc; ++l, ap += MR, bp += NR) {
-    const __m128d b0 = _mm_loadu_pd(bp);
-    const __m128d b1 = _mm_loadu_pd(bp + 2);
-    for (int r = 0; r < MR; ++r) {
-      const __m128d ar = _mm_set1_pd(ap[r]);
-      if constexpr (kSubtract) {
-        x[r] = _mm_sub_pd(x[r], _mm_mul_pd(ar, b0));
-        y[r] = _mm_sub_pd(y[r], _mm_mul_pd(ar, b1));
-      } else {
-        x[r] = _mm_add_pd(x[r], _mm_mul_pd(ar, b0));
-        y[r] = _mm_add_pd(y[r], _mm_mul_pd(ar, b1));
-      }
-    }
-  }
-  for (int r = 0; r < MR; ++r) {
-    _mm_storeu_pd(c[r] + q0, x[r]);
-    _mm_storeu_pd(c[r] + q0 + 2, y[r]);
-  }
-}
-
-template <bool kSubtract>
-void MicroSse2(int kc, const double* ap, const double* bp, double* const* c) {
-  MicroSse2Half<kSubtract>(kc, ap, bp, c, 0);
-  MicroSse2Half<kSubtract>(kc, ap, bp, c, 4);
-}
-
-bool HasAvx2() {
-  static const bool has = [] {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") != 0;
-  }();
-  return has;
-}
-
-// Checked with the system's support for the 512-bit registers, as libgcc does.
-bool HasAvx512() {
-  static const bool has = [] {
-    __builtin_cpu_init();
-    return HasAvx2() && __builtin_cpu_supports("avx512f") != 0;
-  }();
-  return has;
-}
-
-// Cores whose vector units are two lanes wide and run a four-lane operation as two:
-// AMD's first Zen cores (and the last of the family before them with AVX2).
-bool SplitsWideVectors() {
-  __builtin_cpu_init();
-  return __builtin_cpu_is("znver1") != 0 || __builtin_cpu_is("bdver4") != 0;
-}
-
-constexpr int kBest = -1;
-std::atomic<int> gForced{kBest};
-
-template <bool kSubtract>
-Micro MicroOf(TileKernel kernel) {
-  switch (kernel) {
-    case TileKernel::Widest: return &MicroAvx512<kSubtract>;
-    case TileKernel::Wide: return &MicroAvx2<kSubtract>;
-    case TileKernel::Halves: return &MicroHalves<kSubtract>;
-    case TileKernel::Portable: break;
-  }
-  return &MicroSse2<kSubtract>;
-}
-
-TileKernel RunningKernel() {
-  const int forced = gForced.load(std::memory_order_relaxed);
-  return forced == kBest ? BestTileKernel() : static_cast<TileKernel>(forced);
-}
-
-Micro PickMicro(Accumulate op) {
-  const TileKernel kernel = RunningKernel();
-  return op == Accumulate::Subtract ? MicroOf<true>(kernel) : MicroOf<false>(kernel);
-}
+using Micro = kernels::TileKernel;
 
 struct Problem {
   Micro micro;
@@ -355,7 +170,8 @@ void Serial(const Problem& p, std::int32_t i0, std::int32_t i1, std::int32_t j0,
 Problem MakeProblem(Accumulate op, UpdateShape shape, const double* a, std::ptrdiff_t lda,
                     const double* b, std::ptrdiff_t ldb, double* c, std::ptrdiff_t ldc,
                     const std::int32_t* cRows, const std::int32_t* aRows) {
-  return {PickMicro(op), shape, a, lda, b, ldb, c, ldc, cRows, aRows};
+  const kernels::KernelTable& k = kernels::Kernels();
+  return {op == Accumulate::Subtract ? k.tileSubtract : k.tileAdd, shape, a, lda, b, ldb, c, ldc, cRows, aRows};
 }
 
 // Threads own whole entries: c is cut into a grid of blocks of whole tiles, more
@@ -458,38 +274,5 @@ void OrderedProduct(UpdateShape shape, const double* a, std::ptrdiff_t lda, cons
   const Problem p = MakeProblem(Accumulate::Add, shape, a, lda, b, ldb, c, ldc, nullptr, nullptr);
   RunSplit(p, threads, load);
 }
-
-TileKernel BestTileKernel() {
-  static const TileKernel best = !HasAvx2()            ? TileKernel::Portable
-                                 : HasAvx512()         ? TileKernel::Widest
-                                 : SplitsWideVectors() ? TileKernel::Halves
-                                                       : TileKernel::Wide;
-  return best;
-}
-
-std::vector<TileKernel> AvailableTileKernels() {
-  if (!HasAvx2()) return {TileKernel::Portable};
-  std::vector<TileKernel> kernels{TileKernel::Wide, TileKernel::Halves, TileKernel::Portable};
-  if (HasAvx512()) kernels.insert(kernels.begin(), TileKernel::Widest);
-  return kernels;
-}
-
-const char* TileKernelName(TileKernel kernel) {
-  switch (kernel) {
-    case TileKernel::Widest: return "avx512";
-    case TileKernel::Wide: return "avx2";
-    case TileKernel::Halves: return "avx2-halves";
-    case TileKernel::Portable: break;
-  }
-  return "sse2";
-}
-
-const char* OrderedKernelName() { return TileKernelName(RunningKernel()); }
-
-void ForceTileKernel(std::optional<TileKernel> kernel) {
-  gForced.store(kernel ? static_cast<int>(*kernel) : kBest, std::memory_order_relaxed);
-}
-
-bool WideKernel() { return RunningKernel() != TileKernel::Portable; }
 
 }  // namespace mxb

@@ -2,8 +2,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <optional>
-#include <vector>
 
 #include "numeric/Threads.h"
 
@@ -17,7 +15,7 @@ namespace mxb {
 // exactly the operations, in exactly the order, of the plain triple loop. The speed
 // comes from what leaves each entry's sequence alone: packing a and b into cache-sized
 // blocks, a register tile of 6 by 8 entries whose lanes are different entries (in the
-// vectors that suit the processor, chosen at run time), and threads that each own
+// vectors of the kernel set in use, numeric/kernels), and threads that each own
 // whole entries. No multiply is fused with its add.
 //
 // Matrices are row-major with leading dimensions (the distance between rows, in
@@ -50,28 +48,5 @@ void OrderedUpdateSerial(Accumulate op, UpdateShape shape, const double* a, std:
 void OrderedProduct(UpdateShape shape, const double* a, std::ptrdiff_t lda, const double* b,
                     std::ptrdiff_t ldb, double* c, std::ptrdiff_t ldc, int threads,
                     TeamLoad load = TeamLoad::Leave);
-
-// The register kernels. All give the same bits; which is fastest depends on the core.
-enum class TileKernel {
-  Widest,    // eight-lane AVX-512 vectors, a row of the tile in one register
-  Wide,      // four-lane AVX2 vectors, the 6 by 8 tile at once
-  Halves,    // two-lane vectors in AVX encoding, the tile in two passes of 3 rows by 8,
-             // for cores that split every four-lane operation into two halves anyway
-  Portable,  // SSE2, for processors without AVX2
-};
-
-// The kernel the processor gets, unless the tests force another.
-TileKernel BestTileKernel();
-// The kernels this processor can run.
-std::vector<TileKernel> AvailableTileKernels();
-// Which register kernel runs: "avx512", "avx2", "avx2-halves" or "sse2".
-const char* OrderedKernelName();
-const char* TileKernelName(TileKernel kernel);
-// For the tests and benchmarks: run this kernel (one of the available ones), or with
-// std::nullopt the processor's own again.
-void ForceTileKernel(std::optional<TileKernel> kernel);
-// True when the AVX2 loops run (the processor has them and the portable kernel is
-// not forced): other vector loops follow the same switch.
-bool WideKernel();
 
 }  // namespace mxb

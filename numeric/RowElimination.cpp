@@ -106,7 +106,7 @@ class Eliminator {
         double* ri = row(i);
         const double f = ri[k] / d;
         ri[k] = f;
-        SubtractMultipleShort(ri + k + 1, pivotRow + k + 1, f, cEnd - k - 1);
+        SubtractMultiple(ri + k + 1, pivotRow + k + 1, f, cEnd - k - 1);
       }
       reported_ = k + 1;
       ReportProgress(reported_, steps_);

@@ -1,30 +1,44 @@
 #pragma once
 
-#include <cstdint>
+#include <cstddef>
+
+#include "numeric/kernels/Kernels.h"
+#include "numeric/kernels/Loops.h"
 
 namespace mxb {
 
-// The row operations of the eliminations' step-by-step parts, entry by entry and
-// each rounded on its own; built for AVX2 and for plain SSE2, the processor's own
-// choice taken when the program loads.
+// The row operations of the eliminations' step-by-step parts and of the eigen
+// routines' updates, entry by entry and each rounded on its own, in the vectors of
+// the kernel set in use. Rows this short cost more in the call to the vector loops
+// than in the loop itself; both do the same steps.
+constexpr std::ptrdiff_t kShortRow = 12;
 
 // x[j] = x[j] - f * y[j] for j in [0, count).
-void SubtractMultiple(double* x, const double* y, double f, std::int32_t count);
-
-// The same for the short rows of small matrices, where the call would cost more
-// than the vectors save.
-inline void SubtractMultipleShort(double* x, const double* y, double f, std::int32_t count) {
-  if (count >= 16) {
-    SubtractMultiple(x, y, f, count);
-    return;
-  }
-  for (std::int32_t j = 0; j < count; ++j) x[j] = x[j] - f * y[j];
+inline void SubtractMultiple(double* x, const double* y, double f, std::ptrdiff_t count) {
+  if (count < kShortRow) return kernels::loops::Row<true>(x, y, f, count);
+  kernels::Kernels().subtractMultiple(x, y, f, count);
 }
 
 // x[j] = x[j] + f * y[j] for j in [0, count).
-void AddMultiple(double* x, const double* y, double f, std::int32_t count);
+inline void AddMultiple(double* x, const double* y, double f, std::ptrdiff_t count) {
+  if (count < kShortRow) return kernels::loops::Row<false>(x, y, f, count);
+  kernels::Kernels().addMultiple(x, y, f, count);
+}
 
-// x[j] = y[j] / d for j in [0, count).
-void DivideInto(double* x, const double* y, double d, std::int32_t count);
+// Four such steps in their order, f[0] y[0] first, in one pass over x.
+inline void SubtractMultiples4(double* x, const double* const y[4], const double f[4], std::ptrdiff_t count) {
+  if (count < kShortRow) return kernels::loops::Row4<true>(x, y, f, count);
+  kernels::Kernels().subtractMultiples4(x, y, f, count);
+}
+
+inline void AddMultiples4(double* x, const double* const y[4], const double f[4], std::ptrdiff_t count) {
+  if (count < kShortRow) return kernels::loops::Row4<false>(x, y, f, count);
+  kernels::Kernels().addMultiples4(x, y, f, count);
+}
+
+// x[j] = y[j] / d for j in [0, count); x may be y.
+inline void DivideInto(double* x, const double* y, double d, std::ptrdiff_t count) {
+  kernels::Kernels().divideInto(x, y, d, count);
+}
 
 }  // namespace mxb

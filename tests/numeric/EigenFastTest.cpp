@@ -6,6 +6,7 @@
 #include <cfenv>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <random>
 #include <string>
@@ -16,6 +17,7 @@
 #include "reference/EigenReference.h"
 #include "numeric/OrderedProduct.h"
 #include "numeric/Progress.h"
+#include "numeric/kernels/Kernels.h"
 
 // The fast eigen routines against the straightforward ones they replace: the same
 // bits everywhere (memcmp, so signed zeros and NaN payloads count), the same counts
@@ -193,7 +195,7 @@ class Settings {
   ~Settings() {
     eigenkernels::TeamsForAnySize(false);
     omp_set_num_threads(threads_);
-    ForceTileKernel(std::nullopt);
+    kernels::ForceKernelSet(std::nullopt);
     eigenkernels::AdaptTeamsToLoad(true);
   }
 
@@ -219,17 +221,22 @@ TEST_P(FastEigen, GivesTheBitsOfThePlainLoops) {
   const Outcome ref = Reference(a);
   const Settings restore;
   const int all = omp_get_num_procs();
+  std::string ran;  // the kernel sets this machine ran
   for (const int threads : {1, 2, all}) {
-    for (const TileKernel kernel : AvailableTileKernels()) {
-      // The other vector loops once, on all threads: the order of operations is the
+    for (const kernels::KernelSet set : kernels::AvailableKernelSets()) {
+      // The other kernel sets once, on all threads: the order of operations is the
       // same code either way.
-      if (kernel != BestTileKernel() && threads != all) continue;
-      SCOPED_TRACE(std::to_string(threads) + " threads, " + TileKernelName(kernel) + " kernel");
+      if (set != kernels::BestKernelSet() && threads != all) continue;
+      SCOPED_TRACE(std::to_string(threads) + " threads, " + kernels::KernelSetName(set) + " kernels");
       omp_set_num_threads(threads);
-      ForceTileKernel(kernel);
+      kernels::ForceKernelSet(set);
       ExpectSameRun(Fast(a), ref);
+      if (ran.find(kernels::KernelSetName(set)) == std::string::npos)
+        ran += std::string(ran.empty() ? "" : ", ") + kernels::KernelSetName(set);
     }
   }
+  std::printf("[ kernels  ] eigen: %s\n", ran.c_str());
+  RecordProperty("kernel_sets", ran);
 }
 
 // Orders 1 to 3 have no or one reflection; 7 to 9 and 31 to 33 straddle the
@@ -287,13 +294,13 @@ TEST(OrderedProduct, EveryEntryIsTheSumFromTheLeft) {
         expected[static_cast<std::size_t>(i) * n + j] = sum;
       }
     }
-    for (const TileKernel kernel : AvailableTileKernels()) {
+    for (const kernels::KernelSet set : kernels::AvailableKernelSets()) {
       for (const int threads : {1, 3}) {
-        ForceTileKernel(kernel);
+        kernels::ForceKernelSet(set);
         std::vector<double> c(expected.size(), 123.0);
         OrderedProduct({m, n, k}, a.data(), k, b.data(), n, c.data(), n, threads);
         EXPECT_EQ(std::memcmp(c.data(), expected.data(), sizeof(double) * c.size()), 0)
-            << TileKernelName(kernel) << ", " << threads
+            << kernels::KernelSetName(set) << ", " << threads
             << " threads";
       }
     }

@@ -9,6 +9,17 @@
 #include <string>
 #include <vector>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define MXB_TEST_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define MXB_TEST_ADDRESS_SANITIZER 1
+#endif
+#endif
+#if defined(MXB_TEST_ADDRESS_SANITIZER)
+#include <sanitizer/asan_interface.h>
+#endif
+
 namespace mxb {
 namespace {
 
@@ -86,6 +97,33 @@ TEST_F(LargeMatrixStorage, WhatIsKeptStaysBounded) {
   EXPECT_EQ(other(1500, 1500), 2.0);
   EXPECT_EQ(small(10, 10), 3.0);
   EXPECT_LE(KeptEntryBlocks().bytes, kept.bytes);
+}
+
+// Under AddressSanitizer a kept block is out of bounds until it is handed out again,
+// and a block handed out ends where the size asked for ends.
+TEST_F(LargeMatrixStorage, TheSanitizerSeesKeptBlocks) {
+#if defined(MXB_TEST_ADDRESS_SANITIZER)
+  const std::int32_t n = 300;  // 720 000 bytes, kept in a block of 720 896
+  const double* first = nullptr;
+  {
+    const Matrix m(n, n);
+    first = m.data();
+    EXPECT_FALSE(__asan_address_is_poisoned(first));
+    EXPECT_FALSE(__asan_address_is_poisoned(first + n * n - 1));
+    EXPECT_TRUE(__asan_address_is_poisoned(first + n * n)) << "past the entries";
+  }
+  ASSERT_EQ(KeptEntryBlocks().blocks, 1u);
+  EXPECT_TRUE(__asan_address_is_poisoned(first));
+  EXPECT_TRUE(__asan_address_is_poisoned(first + n * n - 1));
+  EXPECT_DEATH(static_cast<void>(*static_cast<const volatile double*>(first)), "use-after-poison");
+  const Matrix again(n - 1, n + 1);
+  ASSERT_EQ(again.data(), first) << "the kept block is handed out again";
+  EXPECT_FALSE(__asan_address_is_poisoned(first));
+  EXPECT_FALSE(__asan_address_is_poisoned(first + (n - 1) * (n + 1) - 1));
+  EXPECT_TRUE(__asan_address_is_poisoned(first + (n - 1) * (n + 1)));
+#else
+  GTEST_SKIP() << "built without AddressSanitizer";
+#endif
 }
 
 TEST(Matrix, SizesOutsideTheLimitAreRefused) {

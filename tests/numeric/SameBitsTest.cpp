@@ -2,10 +2,11 @@
 // entries (memcmp, so signed zeros and every last bit count), the same pivots and
 // exchange counts, and the same floating-point faults raised, on every kind of
 // matrix, at every order around the kernel's block edges, on one, two and all
-// threads, with every register kernel the processor can run.
+// threads, with every kernel set the processor can run (the plain C++ one too).
 #include <gtest/gtest.h>
 
 #include <cfenv>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <limits>
@@ -22,6 +23,7 @@
 #include "numeric/QRFactors.h"
 #include "numeric/Systems.h"
 #include "numeric/Threads.h"
+#include "numeric/kernels/Kernels.h"
 #include "reference/ReferenceLoops.h"
 
 namespace mxb {
@@ -205,27 +207,38 @@ class SameBits : public ::testing::TestWithParam<std::size_t> {
  protected:
   void TearDown() override {
     SetThreadLimit(0);
-    ForceTileKernel(std::nullopt);
+    kernels::ForceKernelSet(std::nullopt);
   }
 
   void Compare(const Subject& s, Kind kind, std::int32_t n) {
     const std::vector<Matrix> in = s.inputs(kind, n);
     const Outcome want = Measure([&](Outcome& o) { s.plain(o, in); });
     for (int threads : kThreads) {
-      for (TileKernel kernel : AvailableTileKernels()) {
-        // The processor's own kernel on every thread count, the others once per
-        // order: they share all but the tile.
-        const bool own = kernel == BestTileKernel();
+      for (kernels::KernelSet set : kernels::AvailableKernelSets()) {
+        // The processor's own kernels on every thread count, the others once per
+        // order: the threads share the work out the same way whatever the kernels.
+        const bool own = set == kernels::BestKernelSet();
         if (!own && threads != 1) continue;
         SetThreadLimit(threads);
-        ForceTileKernel(kernel);
+        kernels::ForceKernelSet(set);
         const Outcome got = Measure([&](Outcome& o) { s.fast(o, in); });
         EXPECT_TRUE(Identical(got, want))
             << s.name << ", " << Name(kind) << ", order " << n << ", threads " << threads << ", "
-            << TileKernelName(kernel) << " kernel: " << FirstDifference(got, want);
+            << kernels::KernelSetName(set) << " kernels: " << FirstDifference(got, want);
+        if (ran_.find(kernels::KernelSetName(set)) == std::string::npos)
+          ran_ += std::string(ran_.empty() ? "" : ", ") + kernels::KernelSetName(set);
       }
     }
   }
+
+  // Says which kernel sets the routine ran on this machine.
+  void Report(const Subject& s) {
+    std::printf("[ kernels  ] %s: %s\n", s.name, ran_.c_str());
+    RecordProperty("kernel_sets", ran_);
+  }
+
+ private:
+  std::string ran_;
 };
 
 TEST_P(SameBits, EveryKindAndOrder) {
@@ -233,18 +246,23 @@ TEST_P(SameBits, EveryKindAndOrder) {
   for (Kind kind : kKinds)
     for (std::int32_t n : kOrders)
       if (n <= s.largestOrder) Compare(s, kind, n);
+  Report(s);
 }
 
 // Order 1000 on random entries, where the threads and all block levels take part;
 // kept to the square routines whose plain loop takes about a second.
 class SameBitsLarge : public SameBits {};
 
-TEST_P(SameBitsLarge, OrderOneThousand) { Compare(kSubjects[GetParam()], Kind::Random, 1000); }
+TEST_P(SameBitsLarge, OrderOneThousand) {
+  Compare(kSubjects[GetParam()], Kind::Random, 1000);
+  Report(kSubjects[GetParam()]);
+}
 
 TEST_P(SameBitsLarge, OrderOneThousandStoppingLate) {
   const Subject& s = kSubjects[GetParam()];
   if (std::string(s.name) == "product square") GTEST_SKIP() << "a product has no steps to stop";
   Compare(s, Kind::SingularLate, 1000);
+  Report(s);
 }
 
 std::vector<std::size_t> LargeSubjects() {
@@ -359,9 +377,10 @@ TEST(SameBitsGaussJordan, PanelsSharedOverATeam) {
     c.change(a);
     const Outcome inverse = Measure([&](Outcome& o) { PutInverse(o, reference::Inverse(a)); });
     const Outcome adjoint = Measure([&](Outcome& o) { PutAdjoint(o, reference::AdjointByInverse(a)); });
-    // The cores as measured, and a machine so busy that no core is left for a team:
-    // the panels then go as on one thread, with the look-ahead's two records.
-    for (int free : {0, 1}) {
+    // Cores enough for a team whatever the machine's load (measured, a busy machine
+    // would leave the team untested), and a machine so busy that no core is left for
+    // a team: the panels then go as on one thread, with the look-ahead's two records.
+    for (int free : {8, 1}) {
       AssumeFreeCores(free);
       for (int threads : kThreads) {
         SetThreadLimit(threads);
