@@ -75,6 +75,7 @@ void DeclareMenus(ControlSet& c) {
   Add(c, "mnuAssociate", "Associate .mxb extension with this program");
   Add(c, "mnuFileBar2", "-");
   Add(c, "mnuPrint", "Print");
+  Add(c, "mnuChecks", "Checks");
   Add(c, "mnuHelp", "Help");
   Add(c, "mnuAbout", "About");
 }
@@ -207,6 +208,7 @@ void DeclareMainWindowControls(ControlSet& c) {
     c.Declare(Indexed("cmdTask", t.id), {std::string(t.caption), std::string(t.toolTip)});
   }
   Add(c, "cmdShowResults", "Show Results", {}, kDisabled);
+  Add(c, "cmdChecks", "Checks", "How right each result is, and why");
 }
 
 }  // namespace mxb

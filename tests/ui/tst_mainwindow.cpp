@@ -92,11 +92,11 @@ class TestMainWindow : public QObject {
 
   void theMenuBarHasFileWithSeparatorsAndThreePlainItems() {
     const auto bar = window->menuBar()->actions();
-    QCOMPARE(bar.size(), 4);
+    QCOMPARE(bar.size(), 5);
     QCOMPARE(bar[0]->text(), QStringLiteral("File"));
     QVERIFY(bar[0]->menu() != nullptr);
-    const QStringList plain{"Print", "Help", "About"};
-    for (int i = 1; i < 4; ++i) {
+    const QStringList plain{"Print", "Checks", "Help", "About"};
+    for (int i = 1; i < 5; ++i) {
       QCOMPARE(bar[i]->text(), plain[i - 1]);
       QVERIFY(bar[i]->menu() == nullptr);
       QVERIFY(bar[i]->isEnabled());
