@@ -262,9 +262,13 @@ std::string ReferenceLibrary() {
   LAPACKE_ilaver(&major, &minor, &patch);
   std::string text = "LAPACK " + std::to_string(major) + "." + std::to_string(minor) + "." +
                      std::to_string(patch) + " through LAPACKE, on ";
+  // The build's name and version, the first two words of its configuration.
   const char* config = openblas_get_config();
-  text += config != nullptr ? config : "OpenBLAS";
-  return text;
+  std::string build = config != nullptr ? config : "OpenBLAS";
+  const std::size_t first = build.find(' ');
+  const std::size_t second = first == std::string::npos ? first : build.find(' ', first + 1);
+  if (second != std::string::npos) build.resize(second);
+  return text + build;
 }
 
 void UseOneLibraryThread() { openblas_set_num_threads(1); }

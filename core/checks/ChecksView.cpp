@@ -308,7 +308,7 @@ void CloseChecksWindow(Core& core) { core.checks.window.Hide(); }
 std::vector<std::string> ChecksLines(const ChecksView& view) {
   std::vector<std::string> lines;
   lines.push_back("Checks beside the results: computed after each task and solve; the results are never changed.");
-  lines.push_back("Reference library: " + checks::ReferenceLibrary() + "; residuals summed in long double.");
+  lines.push_back("Reference library: " + checks::ReferenceLibrary() + " (one thread of its own); residuals summed in long double.");
   if (!view.note.empty()) lines.push_back(view.note);
   if (view.entries.empty()) {
     lines.push_back("");
