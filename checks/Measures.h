@@ -14,7 +14,7 @@ inline constexpr double kEpsilon = 2.220446049250313e-16;
 
 // Up to this order a residual's 1-norm is taken over every column; above it, it is
 // estimated from a few products with the residual and its transpose.
-inline constexpr std::int32_t kExactOrder = 300;
+inline constexpr std::int32_t kExactOrder = 100;
 
 double OneNorm(const Matrix& a);      // largest column sum of |a(i, j)|
 double InfNorm(const Matrix& a);      // largest row sum

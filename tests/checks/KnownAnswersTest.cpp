@@ -332,3 +332,51 @@ TEST(KnownAnswers, RoundingNoiseEntriesAreCountedAndListed) {
 
 }  // namespace
 }  // namespace mxb::checks
+
+namespace mxb::checks {
+namespace {
+
+// Above the exact order the 1-norm is estimated: never above the true norm, and
+// within a factor 3 of it on matrices whose norms are known.
+TEST(KnownAnswers, EstimatedNormsStayWithinAFactorOfTheTrueOne) {
+  const std::int32_t n = kExactOrder + 50;
+  Matrix random(n, n);
+  Matrix column(n, n);
+  Matrix signs(n, n);
+  std::uint64_t state = 12345;
+  for (std::int32_t i = 1; i <= n; ++i) {
+    for (std::int32_t j = 1; j <= n; ++j) {
+      state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+      random(i, j) = static_cast<double>(state >> 11) / 9007199254740992.0 - 0.5;
+      signs(i, j) = ((i + j) % 2 == 0 ? 1.0 : -1.0) * (1.0 + (i % 7));
+    }
+    column(i, n / 2) = 3.0;  // the whole norm in one column
+    column(i, i) += 0.01;
+  }
+  for (const Matrix* m : {&random, &column, &signs}) {
+    Operator op;
+    op.rows = n;
+    op.cols = n;
+    op.apply = [m](const std::vector<long double>& x, std::vector<long double>& y) { MultiplyWide(*m, x, y); };
+    op.applyT = [m](const std::vector<long double>& x, std::vector<long double>& y) { MultiplyWideT(*m, x, y); };
+    const NormMeasure estimate = OperatorOneNorm(op);
+    const double exact = OneNorm(*m);
+    EXPECT_TRUE(estimate.estimated);
+    EXPECT_LE(estimate.value, exact * (1.0 + 1e-12));
+    EXPECT_GE(estimate.value, exact / 3.0);
+  }
+  // The inverse of a well-conditioned matrix of that order: estimated residuals at rounding.
+  Matrix a = random;
+  for (std::int32_t i = 1; i <= n; ++i) a(i, i) += n;
+  const InverseResult inv = Inverse(a);
+  ASSERT_TRUE(inv.inverse.has_value());
+  const InverseCheck check = CheckInverse(a, *inv.inverse);
+  EXPECT_TRUE(check.right.estimated);
+  EXPECT_LE(check.right.value, 10.0 * n * kEpsilon);
+  EXPECT_GT(check.right.value, 0.0);
+  EXPECT_EQ(check.report.verdict, kAccurate);
+  EXPECT_TRUE(HasLine(check.report, "(estimated)"));
+}
+
+}  // namespace
+}  // namespace mxb::checks
