@@ -337,43 +337,42 @@ QRCheck CheckQR(const Matrix& a, const Matrix& q, const Matrix& r) {
   return c;
 }
 
-DefinitenessCheck CheckDefiniteness(const Matrix& a, const Matrix& leadingMinors,
-                                    const std::string& classification) {
+DefinitenessCheck CheckDefiniteness(const Matrix& a, const std::string& classification) {
   DefinitenessCheck c;
   const std::string subject = "Definiteness of A";
   const std::int32_t n = a.rows();
-  if (a.cols() != n || leadingMinors.rows() != n || !Finite(a)) {
-    c.report = Unmeasurable(subject, "the minors do not match A");
+  if (a.cols() != n || !Finite(a)) {
+    c.report = Unmeasurable(subject, "A is not a square matrix of finite numbers");
     return c;
   }
+  const std::vector<double> pivots = LeadingPivots(a);
   const double largest = LargestEntry(a);
   double weakest = INFINITY;
-  for (std::int32_t q = 1; q <= n; ++q) {
-    const double previous = q == 1 ? 1.0 : leadingMinors(q - 1, 1);
-    const double minor = leadingMinors(q, 1);
-    if (previous == 0.0 || !std::isfinite(previous) || !std::isfinite(minor)) break;
-    const double pivot = std::fabs(minor / previous);
-    const double relative = largest > 0.0 ? pivot / largest : 0.0;
+  for (std::size_t k = 0; k < pivots.size(); ++k) {
+    if (!std::isfinite(pivots[k])) break;
+    const double relative = largest > 0.0 ? std::fabs(pivots[k]) / largest : 0.0;
     if (relative < weakest) {
       weakest = relative;
-      c.weakestOrder = q;
+      c.weakestOrder = static_cast<std::int32_t>(k + 1);
     }
   }
   CheckReport& r = c.report;
   r.subject = subject;
   r.lines.push_back("classification: " + classification);
   if (c.weakestOrder == 0) {
-    r.lines.push_back("the leading minors are not finite numbers");
     r.verdict = "not checked: the leading minors are not finite numbers";
     return c;
   }
   c.weakestPivot = weakest;
   const std::int32_t q = c.weakestOrder;
-  std::string around = "d(" + std::to_string(q) + ") = " + Number(leadingMinors(q, 1));
-  if (q > 1) around += ", d(" + std::to_string(q - 1) + ") = " + Number(leadingMinors(q - 1, 1));
-  if (q < n) around += ", d(" + std::to_string(q + 1) + ") = " + Number(leadingMinors(q + 1, 1));
-  r.lines.push_back("smallest leading minor relative to its neighbours at order " + std::to_string(q) + ": " + around);
-  r.lines.push_back("its pivot d(q)/d(q−1) relative to the largest entry: " + Number(weakest));
+  const auto pivot = [&pivots](std::int32_t order) { return pivots[static_cast<std::size_t>(order - 1)]; };
+  std::string around = "d(" + std::to_string(q) + ")/d(" + std::to_string(q - 1) + ") = " + Number(pivot(q));
+  if (q > 1) around += ", beside d(" + std::to_string(q - 1) + ")/d(" + std::to_string(q - 2) + ") = " + Number(pivot(q - 1));
+  if (q < static_cast<std::int32_t>(pivots.size())) {
+    around += " and d(" + std::to_string(q + 1) + ")/d(" + std::to_string(q) + ") = " + Number(pivot(q + 1));
+  }
+  r.lines.push_back("smallest leading minor relative to its neighbours, at order " + std::to_string(q) + ": " + around);
+  r.lines.push_back("that pivot relative to the largest entry: " + Number(weakest));
   c.couldFlip = !(weakest > Tolerance(a));
   if (c.couldFlip) {
     r.lines.push_back("that pivot lies within rounding of 0: its sign, and the verdict, could flip");

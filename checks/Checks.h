@@ -73,9 +73,9 @@ struct DefinitenessCheck {
   bool couldFlip = false;         // the pivot lies within rounding of 0
   CheckReport report;
 };
-// The leading minors as the task found them (n by 1).
-DefinitenessCheck CheckDefiniteness(const Matrix& a, const Matrix& leadingMinors,
-                                    const std::string& classification);
+// The leading minors of A by their pivots (LeadingPivots), beside the task's
+// classification.
+DefinitenessCheck CheckDefiniteness(const Matrix& a, const std::string& classification);
 
 struct EigenCheck {
   std::vector<double> residuals;  // ‖A·v − λ·v‖₁ / (‖A‖₁‖v‖₁) per eigenpair found

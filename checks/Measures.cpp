@@ -1,18 +1,15 @@
 #include "checks/Measures.h"
 
+#include <cblas.h>
 #include <lapacke.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 
+#include "numeric/LUFactors.h"
 #include "numeric/Progress.h"
 #include "numeric/Threads.h"
-
-extern "C" {
-void openblas_set_num_threads(int num_threads);
-char* openblas_get_config(void);
-}
 
 namespace mxb::checks {
 
@@ -55,23 +52,28 @@ double LargestEntry(const Matrix& a) {
 Conditioning ConditionOne(const Matrix& a) {
   Conditioning c;
   const lapack_int n = a.rows();
-  std::vector<double> lu = RowMajorCopy(a);
-  std::vector<lapack_int> pivots(static_cast<std::size_t>(n));
   const double anorm = OneNorm(a);
-  const lapack_int info = LAPACKE_dgetrf(LAPACK_ROW_MAJOR, n, n, lu.data(), n, pivots.data());
-  long double det = 1.0L;
+  // The program's own elimination with partial pivoting gives the factors (on its
+  // teams, which know the machine's load); the library estimates ‖U⁻¹L⁻¹‖₁ from them,
+  // which the exchanges do not change.
+  const LUFactorsResult f = LUFactors(a, true);
+  std::vector<double> lu(static_cast<std::size_t>(n) * static_cast<std::size_t>(n));
+  long double det = f.rowExchanges % 2 == 0 ? 1.0L : -1.0L;
   double smallest = INFINITY;
   for (lapack_int i = 0; i < n; ++i) {
-    const double p = lu[static_cast<std::size_t>(i) * static_cast<std::size_t>(n) + static_cast<std::size_t>(i)];
+    for (lapack_int j = 0; j < n; ++j) {
+      lu[static_cast<std::size_t>(i) * static_cast<std::size_t>(n) + static_cast<std::size_t>(j)] =
+          j < i ? f.L(i + 1, j + 1) : f.U(i + 1, j + 1);
+    }
+    const double p = f.U(i + 1, i + 1);
     det *= p;
-    if (pivots[static_cast<std::size_t>(i)] != i + 1) det = -det;
     smallest = std::min(smallest, std::fabs(p));
     if (p == 0.0) c.exactZeroPivot = true;
   }
   c.determinant = det;
   const double largest = LargestEntry(a);
   c.smallestPivot = largest > 0.0 ? smallest / largest : 0.0;
-  if (info > 0 || anorm == 0.0) {
+  if (c.exactZeroPivot || anorm == 0.0) {
     c.rcond = 0.0;
     c.kappa = INFINITY;
     return c;
@@ -271,6 +273,42 @@ std::string ReferenceLibrary() {
   return text + build;
 }
 
-void UseOneLibraryThread() { openblas_set_num_threads(1); }
+void UseLibraryThreads(int threads) { openblas_set_num_threads(std::max(1, threads)); }
+
+std::vector<double> LeadingPivots(const Matrix& a) {
+  const std::int32_t n = a.rows();
+  std::vector<double> w = RowMajorCopy(a);
+  std::vector<double> pivots;
+  const auto at = [&w, n](std::int32_t i, std::int32_t j) -> double& {
+    return w[static_cast<std::size_t>(i) * static_cast<std::size_t>(n) + static_cast<std::size_t>(j)];
+  };
+  constexpr std::int32_t kBlock = 64;
+  for (std::int32_t k0 = 0; k0 < n; k0 += kBlock) {
+    const std::int32_t kb = std::min(kBlock, n - k0);
+    // The diagonal block by plain elimination, its multipliers left below the diagonal.
+    for (std::int32_t k = k0; k < k0 + kb; ++k) {
+      const double p = at(k, k);
+      pivots.push_back(p);
+      if (p == 0.0) return pivots;
+      for (std::int32_t i = k + 1; i < k0 + kb; ++i) {
+        const double m = at(i, k) / p;
+        at(i, k) = m;
+        for (std::int32_t j = k + 1; j < k0 + kb; ++j) at(i, j) -= m * at(k, j);
+      }
+    }
+    const std::int32_t rest = n - k0 - kb;
+    if (rest == 0) break;
+    double* diagonal = &at(k0, k0);
+    // U12 = L11⁻¹ A12, L21 = A21 U11⁻¹, A22 -= L21 U12.
+    cblas_dtrsm(CblasRowMajor, CblasLeft, CblasLower, CblasNoTrans, CblasUnit, kb, rest, 1.0, diagonal, n,
+                &at(k0, k0 + kb), n);
+    cblas_dtrsm(CblasRowMajor, CblasRight, CblasUpper, CblasNoTrans, CblasNonUnit, rest, kb, 1.0, diagonal, n,
+                &at(k0 + kb, k0), n);
+    cblas_dgemm(CblasRowMajor, CblasNoTrans, CblasNoTrans, rest, rest, kb, -1.0, &at(k0 + kb, k0), n,
+                &at(k0, k0 + kb), n, 1.0, &at(k0 + kb, k0 + kb), n);
+    ReportProgress(k0 + kb, n);
+  }
+  return pivots;
+}
 
 }  // namespace mxb::checks

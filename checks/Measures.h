@@ -20,7 +20,8 @@ double OneNorm(const Matrix& a);      // largest column sum of |a(i, j)|
 double InfNorm(const Matrix& a);      // largest row sum
 double LargestEntry(const Matrix& a); // largest |a(i, j)|
 
-// What an LU factorization by the reference library says of a square matrix.
+// What an LU factorization says of a square matrix: the program's elimination with
+// partial pivoting, and the reference library's estimate of the condition from it.
 struct Conditioning {
   double kappa = 0.0;          // 1-norm condition number; infinite when singular
   double rcond = 0.0;          // its reciprocal, as estimated by the library
@@ -90,8 +91,13 @@ Matrix ReferenceLeastSquares(const Matrix& a, const Matrix& b);
 // the OpenBLAS build under it.
 std::string ReferenceLibrary();
 
-// The reference library's own threads: one inside a worker, so that they do not
-// compete with the program's.
-void UseOneLibraryThread();
+// The reference library's own threads, for the thread that calls it: as many as the
+// program's routines would take for the same work.
+void UseLibraryThreads(int threads);
+
+// The pivots of an elimination without exchanges, d(q)/d(q−1) of the leading minors,
+// up to and including the first that is exactly 0; blocked, the updates by the
+// reference library.
+std::vector<double> LeadingPivots(const Matrix& a);
 
 }  // namespace mxb::checks

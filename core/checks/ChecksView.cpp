@@ -1,5 +1,6 @@
 #include "core/checks/ChecksView.h"
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <new>
@@ -7,8 +8,6 @@
 
 #include "checks/Measures.h"
 #include "core/Core.h"
-#include "numeric/Definiteness.h"
-#include "numeric/LUFactors.h"
 #include "numeric/Progress.h"
 
 namespace mxb {
@@ -149,10 +148,7 @@ const std::vector<Subject>& Subjects() {
                  },
                  [](const Workbench& wb) { return Fingerprint(wb.definiteness.text, Fingerprint(SlotData(wb, FrameId::A))); },
                  [](const Workbench& wb) {
-                   const Matrix& a = SlotData(wb, FrameId::A);
-                   // The task's own minors, taken again: nothing is published from them.
-                   const DefinitenessResult d = Definiteness(a);
-                   return checks::CheckDefiniteness(a, d.leadingMinor, wb.definiteness.text).report;
+                   return checks::CheckDefiniteness(SlotData(wb, FrameId::A), wb.definiteness.text).report;
                  }});
     s.push_back({"Inverse",
                  [](const Workbench& wb) { return wb.exists(FrameId::Inverse) && HasA(wb); },
@@ -261,8 +257,9 @@ void Refresh(Core& core, bool includeSkipped) {
     bool outOfMemory = false;
     try {
       finished = core.desktop.RunLongTask("Checks", [&] {
-        // The reference library's own threads stay at one on the worker.
-        checks::UseOneLibraryThread();
+        // The reference library keeps to one thread on the worker: its own threads
+        // spin, and on a shared machine they slowed the checks twentyfold.
+        checks::UseLibraryThreads(1);
         const double total = static_cast<double>(pending.size());
         for (std::size_t k = 0; k < pending.size(); ++k) {
           ProgressPhase phase(static_cast<double>(k) / total, static_cast<double>(k + 1) / total);

@@ -216,7 +216,7 @@ TEST(KnownAnswers, DefinitenessVerdictThatCouldFlip) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const DefinitenessResult d = Definiteness(c.a);
-    const DefinitenessCheck check = CheckDefiniteness(c.a, d.leadingMinor, std::string(d.text));
+    const DefinitenessCheck check = CheckDefiniteness(c.a, std::string(d.text));
     SCOPED_TRACE(Lines(check.report));
     EXPECT_EQ(check.weakestOrder, c.order);
     EXPECT_EQ(check.couldFlip, c.flip);
