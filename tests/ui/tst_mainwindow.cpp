@@ -138,7 +138,7 @@ class TestMainWindow : public QObject {
     }
     QCOMPARE(usable.size(), 17 + 3 /*OptSystem*/ + 4 /*OptCreate*/ + 2 /*OptPivot*/ +
                                 2 /*check boxes*/ + 15 /*text boxes*/ +
-                                6 /*Create, Retrieve of A, B and the system*/);
+                                6 /*Create, Retrieve of A, B and the system*/ + 1 /*Checks*/);
     for (int f = 0; f < mxb::kFrameCount; ++f) {
       const bool shown = f == 0 || f == 1 || f == 15 || f == 18;
       QCOMPARE(W(mxb::Indexed("fraFrame", f))->isVisible(), shown);
@@ -168,7 +168,9 @@ class TestMainWindow : public QObject {
     };
     QWidget* tasks = W("fraTask");
     QHash<QString, QPushButton*> byCaption;
-    for (QPushButton* b : tasks->findChildren<QPushButton*>()) byCaption.insert(b->text(), b);
+    for (QPushButton* b : tasks->findChildren<QPushButton*>()) {
+      if (b->objectName() != QStringLiteral("cmdChecks")) byCaption.insert(b->text(), b);
+    }
     QCOMPARE(byCaption.size(), 17);
     for (int r = 0; r < 4; ++r) {
       for (int c = 0; c < 4; ++c) {
