@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/checks/ChecksView.h"
 #include "core/desktop/Desktop.h"
 #include "core/grids/GridWindow.h"
 #include "core/ResultsLog.h"
@@ -20,6 +21,7 @@ struct Core {
   WindowState mainWindow;
   GridWindows grids;      // frmA ... frmSystem
   ResultsLog results;     // frmResults
+  ChecksView checks;      // the Checks window beside the results
 };
 
 }  // namespace mxb

@@ -22,6 +22,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "core/checks/ChecksView.h"
 #include "core/DesktopIntegration.h"
 #include "io/AssociationFiles.h"
 #include "core/Dispatch.h"
@@ -89,6 +90,8 @@ const std::map<std::string_view, PlainHandler>& PlainClicks() {
       {"cmdClearSystem", &cmdClearSystem_Click},
       {"cmdSolve", &cmdSolve_Click},
       {"cmdShowResults", &cmdShowResults_Click},
+      {"cmdChecks", &cmdChecks_Click},
+      {"mnuChecks", &cmdChecks_Click},
       {"chkSymmetric", &chkSymmetric_Click},
       {"mnuOpen", &mnuOpen_Click},
       {"mnuSave", &mnuSave_Click},
@@ -112,9 +115,29 @@ const std::map<std::string_view, IndexHandler>& ArrayClicks() {
   return handlers;
 }
 
+// The handlers after which the checks follow the workbench: the tasks, Solve and
+// opening a project. The checks come after the handler, outside its work, so they
+// never change what it published.
+Handler FollowedByChecks(Handler handler) {
+  return [handler](Core& core) {
+    handler(core);
+    FollowLastTask(core);
+  };
+}
+
+Handler PlainClickHandler(std::string_view name);
+
 // The handler of a click on the named control; empty when it has none (an option
 // or check box whose state alone is read later, such as OptPivot or chkIntegers).
 Handler ClickHandler(std::string_view name) {
+  Handler handler = PlainClickHandler(name);
+  if (handler && (name == "cmdSolve" || name == "mnuOpen" || name.starts_with("cmdTask("))) {
+    return FollowedByChecks(std::move(handler));
+  }
+  return handler;
+}
+
+Handler PlainClickHandler(std::string_view name) {
   if (auto it = PlainClicks().find(name); it != PlainClicks().end()) return it->second;
   const auto [base, index] = SplitIndexed(name);
   if (index >= 0) {
@@ -273,6 +296,7 @@ void MainWindow::BuildMenus() {
   // Print, Help and About are items of the menu bar itself, without a submenu.
   item(menuBar(), "mnuPrint");
   item(menuBar(), "mnuExact");
+  item(menuBar(), "mnuChecks");
   item(menuBar(), "mnuHelp");
   item(menuBar(), "mnuAbout");
 }
@@ -460,7 +484,10 @@ void MainWindow::dropEvent(QDropEvent* event) {
 }
 
 void MainWindow::OpenFiles(const std::vector<std::string>& paths) {
-  Run([&paths](Core& core) { FilesDropped(core, paths); });
+  Run([&paths](Core& core) {
+    FilesDropped(core, paths);
+    FollowLastTask(core);
+  });
 }
 
 std::string MainWindow::ProjectPathOf(std::string_view text) { return UnquotedPath(text); }

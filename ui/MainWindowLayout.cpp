@@ -229,6 +229,7 @@ void TaskPanel(Arrangement& a) {
     }
   }
   a.Button("cmdShowResults", frame, (8775 - 2100) / 2, 1655, 2100, 300, ButtonLook::ShowResults);
+  a.Button("cmdChecks", frame, 120, 1655, 2100, 300);
   a.Button("cmdExact", frame, 120 + 3 * 2145, 1655, 2100, 300);
 }
 

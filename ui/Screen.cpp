@@ -7,6 +7,7 @@ Screen::Screen(Core& core, QtDesktop& desktop) : core_(core), desktop_(desktop) 
   main_ = std::make_unique<MainWindow>(core, syncAll);
   grids_ = std::make_unique<GridWindowSet>(core, syncAll);
   results_ = std::make_unique<ResultsWindow>(core, syncAll);
+  checks_ = std::make_unique<ChecksWindow>(core, syncAll);
   desktop_.setMainWindow(main_.get());
   desktop_.setBeforeModal(syncAll);
 }
@@ -15,6 +16,7 @@ Screen::~Screen() {
   desktop_.setBeforeModal({});
   desktop_.setMainWindow(nullptr);
   // Child windows go before the main window.
+  checks_.reset();
   results_.reset();
   grids_.reset();
   main_.reset();
@@ -27,6 +29,7 @@ void Screen::Sync() {
   main_->Sync();
   grids_->Sync();
   results_->Sync();
+  checks_->Sync();
   syncing_ = false;
 }
 

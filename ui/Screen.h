@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "core/Core.h"
+#include "ui/ChecksWindow.h"
 #include "ui/GridWindowSet.h"
 #include "ui/MainWindow.h"
 #include "ui/QtDesktop.h"
@@ -23,6 +24,7 @@ class Screen {
   MainWindow& mainWindow() { return *main_; }
   GridWindowSet& gridWindows() { return *grids_; }
   ResultsWindow& resultsWindow() { return *results_; }
+  ChecksWindow& checksWindow() { return *checks_; }
 
  private:
   Core& core_;
@@ -30,6 +32,7 @@ class Screen {
   std::unique_ptr<MainWindow> main_;
   std::unique_ptr<GridWindowSet> grids_;
   std::unique_ptr<ResultsWindow> results_;
+  std::unique_ptr<ChecksWindow> checks_;
   bool syncing_ = false;
 };
 

@@ -30,6 +30,7 @@ namespace mxb {
   ONE(mnuFileBar2, "-", "", true)                                                               \
   ONE(mnuPrint, "Print", "", true)                                                              \
   ONE(mnuExact, "Exact", "", true)                                                              \
+  ONE(mnuChecks, "Checks", "", true)                                                            \
   ONE(mnuHelp, "Help", "", true)                                                                \
   ONE(mnuAbout, "About", "", true)                                                              \
   /* the frames and their buttons, indexed by FrameId */                                       \
@@ -142,7 +143,8 @@ namespace mxb {
   ONE(fraTask, "Tasks", "", true)                                                               \
   ARRAY(cmdTask, 20)                                                                            \
   ONE(cmdShowResults, "Show Results", "", false)                                                \
-  ONE(cmdExact, "Exact...", "Exact results in fractions beside the 64-bit ones", true)
+  ONE(cmdExact, "Exact...", "Exact results in fractions beside the 64-bit ones", true)          \
+  ONE(cmdChecks, "Checks", "How right each result is, and why", true)
 
 // One control of the main window: a single control (index -1) or one member of a
 // control array. Made only from the identifiers in namespace ctl.

@@ -90,13 +90,13 @@ class TestMainWindow : public QObject {
     }
   }
 
-  void theMenuBarHasFileWithSeparatorsAndFourPlainItems() {
+  void theMenuBarHasFileWithSeparatorsAndFivePlainItems() {
     const auto bar = window->menuBar()->actions();
-    QCOMPARE(bar.size(), 5);
+    QCOMPARE(bar.size(), 6);
     QCOMPARE(bar[0]->text(), QStringLiteral("File"));
     QVERIFY(bar[0]->menu() != nullptr);
-    const QStringList plain{"Print", "Exact", "Help", "About"};
-    for (int i = 1; i < 5; ++i) {
+    const QStringList plain{"Print", "Exact", "Checks", "Help", "About"};
+    for (int i = 1; i < 6; ++i) {
       QCOMPARE(bar[i]->text(), plain[i - 1]);
       QVERIFY(bar[i]->menu() == nullptr);
       QVERIFY(bar[i]->isEnabled());
@@ -138,7 +138,7 @@ class TestMainWindow : public QObject {
     }
     QCOMPARE(usable.size(), 17 + 3 /*OptSystem*/ + 4 /*OptCreate*/ + 2 /*OptPivot*/ +
                                 2 /*check boxes*/ + 15 /*text boxes*/ +
-                                6 /*Create, Retrieve of A, B and the system*/ + 1 /*Exact...*/);
+                                6 /*Create, Retrieve of A, B and the system*/ + 1 /*Exact...*/ + 1 /*Checks*/);
     for (int f = 0; f < mxb::kFrameCount; ++f) {
       const bool shown = f == 0 || f == 1 || f == 15 || f == 18;
       QCOMPARE(W(mxb::ctl::Name(mxb::ctl::fraFrame(f)))->isVisible(), shown);
@@ -168,7 +168,9 @@ class TestMainWindow : public QObject {
     };
     QWidget* tasks = W("fraTask");
     QHash<QString, QPushButton*> byCaption;
-    for (QPushButton* b : tasks->findChildren<QPushButton*>()) byCaption.insert(b->text(), b);
+    for (QPushButton* b : tasks->findChildren<QPushButton*>()) {
+      if (b->objectName() != QStringLiteral("cmdChecks")) byCaption.insert(b->text(), b);
+    }
     QCOMPARE(byCaption.size(), 18);  // with "Exact..." beside "Show Results"
     for (int r = 0; r < 4; ++r) {
       for (int c = 0; c < 4; ++c) {
