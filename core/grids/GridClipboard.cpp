@@ -148,6 +148,33 @@ bool IsNumberText(std::string_view s) {
   return i == s.size();
 }
 
+// A pasted block's rows of entries, blank lines around it dropped, and its entry
+// separator: the first of tab, semicolon and comma that it uses anywhere (0: blanks).
+struct SplitText {
+  std::vector<std::vector<std::string>> rows;
+  char separator = 0;
+};
+
+SplitText SplitBlock(std::string_view text) {
+  std::vector<std::string_view> lines = SplitLines(text);
+  while (!lines.empty() && IsBlankLine(lines.back())) lines.pop_back();
+  while (!lines.empty() && IsBlankLine(lines.front())) lines.erase(lines.begin());
+
+  SplitText split;
+  for (char candidate : {'\t', ';', ','}) {
+    const bool used = std::any_of(lines.begin(), lines.end(), [&](std::string_view line) {
+      return line.find(candidate) != std::string_view::npos;
+    });
+    if (used) {
+      split.separator = candidate;
+      break;
+    }
+  }
+  split.rows.reserve(lines.size());
+  for (std::string_view line : lines) split.rows.push_back(Fields(line, split.separator));
+  return split;
+}
+
 std::string Quoted(std::string_view s) {
   constexpr std::size_t kShown = 40;
   std::string q = "\"";
@@ -215,29 +242,11 @@ bool PasteText(Core& core, FrameId f, std::string_view text, std::string_view so
   GridWindow& w = core.grids.Get(f);
   const std::optional<CellRange> data = DataCells(w.grid);
 
-  std::vector<std::string_view> lines = SplitLines(text);
-  while (!lines.empty() && IsBlankLine(lines.back())) lines.pop_back();
-  while (!lines.empty() && IsBlankLine(lines.front())) lines.erase(lines.begin());
-  if (lines.empty() || !data) {
+  auto [block, separator] = SplitBlock(text);
+  if (block.empty() || !data) {
     Refuse(core, "There are no numbers to paste: " + std::string(source) + " holds none.");
     return false;
   }
-
-  // The block's entry separator is the first of these that it uses anywhere.
-  char separator = 0;
-  for (char candidate : {'\t', ';', ','}) {
-    const bool used = std::any_of(lines.begin(), lines.end(), [&](std::string_view line) {
-      return line.find(candidate) != std::string_view::npos;
-    });
-    if (used) {
-      separator = candidate;
-      break;
-    }
-  }
-
-  std::vector<std::vector<std::string>> block;
-  block.reserve(lines.size());
-  for (std::string_view line : lines) block.push_back(Fields(line, separator));
 
   // The block must fit inside the matrix from the current cell.
   std::int32_t top = w.grid.currentRow;
@@ -301,6 +310,16 @@ bool PasteText(Core& core, FrameId f, std::string_view text, std::string_view so
     }
   }
   return true;
+}
+
+std::optional<std::pair<std::int32_t, std::int32_t>> BlockShape(std::string_view text) {
+  const SplitText split = SplitBlock(text);
+  if (split.rows.empty()) return std::nullopt;
+  std::size_t widest = 0;
+  for (const auto& row : split.rows) widest = std::max(widest, row.size());
+  constexpr std::size_t kMost = 1u << 30;
+  if (widest == 0 || widest > kMost || split.rows.size() > kMost) return std::nullopt;
+  return std::pair{static_cast<std::int32_t>(split.rows.size()), static_cast<std::int32_t>(widest)};
 }
 
 void CopyResultsLines(Core& core, const std::vector<int>& rows) {

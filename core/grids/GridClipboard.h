@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/Core.h"
@@ -44,6 +45,10 @@ void PasteCells(Core& core, FrameId f);
 // changes. `source` names where the block came from in the messages ("the
 // clipboard", a file's name). True when the block went in.
 bool PasteText(Core& core, FrameId f, std::string_view text, std::string_view source);
+
+// The rows and the most entries in a row of a block as PasteText reads it (blank
+// lines around it ignored); nothing when the block holds no entries.
+std::optional<std::pair<std::int32_t, std::int32_t>> BlockShape(std::string_view text);
 
 // The Results window's lines `rows` (0-based, in order; all lines when empty), one per
 // line, onto the clipboard.

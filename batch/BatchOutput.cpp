@@ -1,0 +1,226 @@
+#include "batch/BatchOutput.h"
+
+#include <algorithm>
+#include <charconv>
+#include <optional>
+#include <string_view>
+
+#include "core/NumberText.h"
+#include "core/Publish.h"
+#include "core/grids/GridClipboard.h"
+
+namespace mxb::batch {
+
+namespace {
+
+// A scalar result of A's panel: its caption and its label's text.
+struct Scalar {
+  std::string_view caption;
+  std::string text;
+  std::optional<double> value;  // the number behind the text, when there is one
+};
+
+std::vector<Scalar> Scalars(const Core& core) {
+  const Workbench& wb = core.wb;
+  std::vector<Scalar> scalars;
+  if (wb.determinant.exists) {
+    scalars.push_back({"Determinant(A)", core.main[ctl::lblDeterminantOfA].text, wb.determinant.value});
+  }
+  if (wb.trace.exists) scalars.push_back({"Trace(A)", core.main[ctl::lblTraceOfA].text, wb.trace.value});
+  if (wb.symmetry.exists) scalars.push_back({"Symmetry of A", wb.symmetry.text, std::nullopt});
+  if (wb.definiteness.exists) scalars.push_back({"Definiteness of A", wb.definiteness.text, std::nullopt});
+  return scalars;
+}
+
+// The frames whose results the output shows.
+std::vector<FrameId> ResultFrames(const Core& core, bool withA) {
+  std::vector<FrameId> frames;
+  if (withA && core.wb.exists(FrameId::A)) frames.push_back(FrameId::A);
+  for (int i = Index(FrameId::Sum); i <= Index(FrameId::Exchanges); ++i) {
+    const FrameId f = FrameAt(i);
+    if (core.wb.exists(f) && core.grids.Find(f) != nullptr) frames.push_back(f);
+  }
+  return frames;
+}
+
+// The cells of a result as the clipboard copies them: rows of entries, each the
+// shortest text of its double, empty for a cell that shows no number.
+std::vector<std::vector<std::string>> Cells(const Core& core, FrameId f) {
+  const std::string tabs = CopyText(core, f, CopyForm::Tabs);
+  std::vector<std::vector<std::string>> rows;
+  std::vector<std::string> row;
+  std::string cell;
+  for (char ch : tabs) {
+    if (ch == '\t') {
+      row.push_back(std::move(cell));
+      cell.clear();
+    } else if (ch == '\n') {
+      row.push_back(std::move(cell));
+      cell.clear();
+      rows.push_back(std::move(row));
+      row.clear();
+    } else if (ch != '\r') {
+      cell += ch;
+    }
+  }
+  if (!cell.empty() || !row.empty()) {
+    row.push_back(std::move(cell));
+    rows.push_back(std::move(row));
+  }
+  return rows;
+}
+
+std::optional<double> Parse(const std::string& s) {
+  if (s.empty()) return std::nullopt;
+  double x = 0.0;
+  const auto [end, error] = std::from_chars(s.data(), s.data() + s.size(), x);
+  if (error != std::errc() || end != s.data() + s.size()) return std::nullopt;
+  return x;
+}
+
+std::string Shortest(double x) {
+  char buffer[32];
+  const auto end = std::to_chars(buffer, buffer + sizeof buffer, x).ptr;
+  return std::string(buffer, end);
+}
+
+std::string Heading(const Core& core, FrameId f) {
+  const auto [rows, cols] = SlotCounts(core.wb, f);
+  return std::string(Info(f).frameCaption) + ", " + IntegerText(rows) + " by " + IntegerText(cols);
+}
+
+std::string Text(const Core& core, const std::vector<std::string>& log, bool withA) {
+  std::string out;
+  for (const std::string& line : log) out += line + "\n";
+  if (!log.empty()) out += "\n";
+  for (const Scalar& s : Scalars(core)) out += std::string(s.caption) + " = " + s.text + "\n";
+  for (FrameId f : ResultFrames(core, withA)) {
+    out += "\n";
+    out += Heading(core, f);
+    out += ":\n";
+    std::vector<std::vector<std::string>> cells = Cells(core, f);
+    std::vector<std::size_t> widths;
+    for (auto& row : cells) {
+      for (std::size_t j = 0; j < row.size(); ++j) {
+        const std::optional<double> x = Parse(row[j]);
+        row[j] = x ? WideText(*x) : std::string();
+        if (widths.size() <= j) widths.resize(j + 1, 0);
+        widths[j] = std::max(widths[j], row[j].size());
+      }
+    }
+    for (const auto& row : cells) {
+      std::string line;
+      for (std::size_t j = 0; j < row.size(); ++j) {
+        std::string cell = row[j];
+        if (j + 1 < row.size()) cell.resize(widths[j], ' ');
+        line += "  ";
+        line += cell;
+      }
+      while (!line.empty() && line.back() == ' ') line.pop_back();
+      out += line + "\n";
+    }
+  }
+  return out;
+}
+
+std::string Tsv(const Core& core, const std::vector<std::string>& log, bool withA) {
+  std::string out;
+  for (const std::string& line : log) out += "# " + line + "\n";
+  for (const Scalar& s : Scalars(core)) {
+    out += std::string(s.caption) + "\t" + (s.value ? Shortest(*s.value) : s.text) + "\n";
+  }
+  for (FrameId f : ResultFrames(core, withA)) {
+    out += "# " + Heading(core, f) + "\n";
+    out += CopyText(core, f, CopyForm::Tabs);
+    if (!out.empty() && out.back() != '\n') out += '\n';
+  }
+  return out;
+}
+
+std::string JsonString(std::string_view s) {
+  std::string out = "\"";
+  for (char ch : s) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (ch == '"' || ch == '\\') {
+      out += '\\';
+      out += ch;
+    } else if (c < 0x20) {
+      char escape[8];
+      const char* hex = "0123456789abcdef";
+      escape[0] = '\\';
+      escape[1] = 'u';
+      escape[2] = '0';
+      escape[3] = '0';
+      escape[4] = hex[c >> 4];
+      escape[5] = hex[c & 15];
+      out.append(escape, 6);
+    } else {
+      out += ch;
+    }
+  }
+  return out + "\"";
+}
+
+std::string Json(const Core& core, const std::vector<std::string>& log, bool withA) {
+  std::string out = "{\n  \"log\": [";
+  for (std::size_t i = 0; i < log.size(); ++i) out += (i == 0 ? "\n    " : ",\n    ") + JsonString(log[i]);
+  out += log.empty() ? "],\n" : "\n  ],\n";
+  out += "  \"scalars\": [";
+  const std::vector<Scalar> scalars = Scalars(core);
+  for (std::size_t i = 0; i < scalars.size(); ++i) {
+    const Scalar& s = scalars[i];
+    out += (i == 0 ? "\n    " : ",\n    ");
+    out += "{\"name\": " + JsonString(s.caption) + ", \"text\": " + JsonString(s.text);
+    if (s.value) out += ", \"value\": " + Shortest(*s.value);
+    out += "}";
+  }
+  out += scalars.empty() ? "],\n" : "\n  ],\n";
+  out += "  \"results\": [";
+  const std::vector<FrameId> frames = ResultFrames(core, withA);
+  for (std::size_t k = 0; k < frames.size(); ++k) {
+    const FrameId f = frames[k];
+    const auto cells = Cells(core, f);
+    const std::size_t cols = cells.empty() ? 0 : cells.front().size();
+    out += (k == 0 ? "\n    " : ",\n    ");
+    out += "{\"frame\": " + std::to_string(Index(f)) + ", \"name\": " + JsonString(Info(f).frameCaption) +
+           ", \"rows\": " + std::to_string(cells.size()) + ", \"cols\": " + std::to_string(cols) +
+           ", \"values\": [";
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+      out += i == 0 ? "[" : ", [";
+      for (std::size_t j = 0; j < cells[i].size(); ++j) {
+        if (j > 0) out += ", ";
+        out += cells[i][j].empty() ? std::string("null") : cells[i][j];
+      }
+      out += "]";
+    }
+    out += "]}";
+  }
+  out += frames.empty() ? "]\n}\n" : "\n  ]\n}\n";
+  return out;
+}
+
+std::string Latex(const Core& core, const std::vector<std::string>& log, bool withA) {
+  std::string out;
+  for (const std::string& line : log) out += "% " + line + "\n";
+  for (const Scalar& s : Scalars(core)) out += "% " + std::string(s.caption) + " = " + s.text + "\n";
+  for (FrameId f : ResultFrames(core, withA)) {
+    out += "% " + Heading(core, f) + "\n" + CopyText(core, f, CopyForm::LaTeX);
+    if (!out.empty() && out.back() != '\n') out += "\n";
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string FormatWorkbench(const Core& core, OutputForm form, const std::vector<std::string>& log,
+                            bool withA) {
+  switch (form) {
+    case OutputForm::Text: return Text(core, log, withA);
+    case OutputForm::Tsv: return Tsv(core, log, withA);
+    case OutputForm::Json: return Json(core, log, withA);
+    case OutputForm::Latex: return Latex(core, log, withA);
+  }
+  return {};
+}
+
+}  // namespace mxb::batch

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "batch/BatchOptions.h"
+#include "core/Core.h"
+
+namespace mxb::batch {
+
+// The output of one workbench in the form asked for: the Results-log lines the run
+// wrote, the scalar results of A's panel, then every matrix result on the workbench
+// in frame order (A too when a task changed it), each with its caption and counts.
+//
+// text: the grids' wide texts in aligned columns; tsv: each entry with the shortest
+// digits that read back as the same double; json: one object with the lines, the
+// scalars and every result's shape and numbers (null for a cell that shows no
+// number); latex: a bmatrix per result.
+std::string FormatWorkbench(const Core& core, OutputForm form, const std::vector<std::string>& log,
+                            bool withA);
+
+}  // namespace mxb::batch

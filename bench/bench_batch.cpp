@@ -1,0 +1,100 @@
+// mxb-batch on a project with A and B of order 1000: `product inverse --format tsv`
+// from reading the project to the last line of output, beside the arithmetic of the
+// two tasks alone (the product and the inverse routines on the same matrices). The
+// batch's goal: under twice the arithmetic.
+#include <benchmark/benchmark.h>
+
+#include <charconv>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+
+#include "batch/BatchRun.h"
+#include "numeric/Basic.h"
+#include "numeric/Inverse.h"
+
+namespace {
+
+using namespace mxb;
+
+constexpr std::int32_t kOrder = 1000;
+
+Matrix RandomMatrix(std::int32_t n, unsigned seed) {
+  std::mt19937_64 random(seed);
+  std::uniform_real_distribution<double> value(-10.0, 10.0);
+  Matrix a(n, n);
+  for (std::int32_t i = 1; i <= n; ++i) {
+    for (std::int32_t j = 1; j <= n; ++j) a(i, j) = value(random);
+  }
+  return a;
+}
+
+std::string Tsv(const Matrix& m) {
+  std::string text;
+  char buffer[32];
+  for (std::int32_t i = 1; i <= m.rows(); ++i) {
+    for (std::int32_t j = 1; j <= m.cols(); ++j) {
+      if (j > 1) text += '\t';
+      text.append(buffer, std::to_chars(buffer, buffer + sizeof buffer, m(i, j)).ptr);
+    }
+    text += '\n';
+  }
+  return text;
+}
+
+// The project of the benchmark, made once in a temporary folder.
+struct Project {
+  Matrix a = RandomMatrix(kOrder, 1);
+  Matrix b = RandomMatrix(kOrder, 2);
+  std::filesystem::path dir;
+  std::string path;
+
+  Project() {
+    char name[] = "/tmp/mxb-bench-batch-XXXXXX";
+    dir = ::mkdtemp(name);
+    std::ofstream(dir / "a.tsv") << Tsv(a);
+    std::ofstream(dir / "b.tsv") << Tsv(b);
+    path = (dir / "work.mxb").string();
+    std::istringstream in;
+    std::ostringstream out;
+    std::ostringstream err;
+    batch::BatchMain({"--A", (dir / "a.tsv").string(), "--B", (dir / "b.tsv").string(), "--save", path},
+                     {in, out, err});
+  }
+  ~Project() { std::filesystem::remove_all(dir); }
+};
+
+Project& TheProject() {
+  static Project p;
+  return p;
+}
+
+void BM_Arithmetic(benchmark::State& state) {
+  const Project& p = TheProject();
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(Product(p.a, p.b));
+    benchmark::DoNotOptimize(Inverse(p.a));
+  }
+}
+
+void BM_BatchProductInverseTsv(benchmark::State& state) {
+  const Project& p = TheProject();
+  for (auto _ : state) {
+    std::istringstream in;
+    std::ostringstream out;
+    std::ostringstream err;
+    const int status = batch::BatchMain({p.path, "product", "inverse", "--format", "tsv"}, {in, out, err});
+    if (status != batch::kDone) state.SkipWithError(err.str().c_str());
+    benchmark::DoNotOptimize(out.str().size());
+  }
+}
+
+BENCHMARK(BM_Arithmetic)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_BatchProductInverseTsv)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+}  // namespace
+
+BENCHMARK_MAIN();
