@@ -24,7 +24,7 @@ void SubtractScaled4(double* y, const double* const x[4], const double s[4], std
 
 // How many threads pay for a piece of `work` multiply-adds in the eigen routines: 1
 // below the size where starting a team costs more than it saves, else at most
-// omp_get_max_threads(). Always 1 inside a running team.
+// ThreadLimit(). Always 1 inside a running team.
 int ThreadsFor(double work);
 // How the eigen routines' teams meet the machine's load: Adapt by default.
 TeamLoad Load();
