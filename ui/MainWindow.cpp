@@ -32,6 +32,7 @@
 #include "io/ProjectFile.h"
 #include "report/Reports.h"
 #include "ui/MainWindowLayout.h"
+#include "ui/ThreadSettings.h"
 
 namespace mxb {
 
@@ -271,6 +272,7 @@ void MainWindow::BuildMenus() {
   item(menuBar(), "mnuPrint");
   item(menuBar(), "mnuHelp");
   item(menuBar(), "mnuAbout");
+  AddThreadSettingsItem(this);
 }
 
 void MainWindow::BuildControls() {

@@ -92,7 +92,8 @@ class TestMainWindow : public QObject {
 
   void theMenuBarHasFileWithSeparatorsAndThreePlainItems() {
     const auto bar = window->menuBar()->actions();
-    QCOMPARE(bar.size(), 4);
+    // The fifth, "Threads", is the program's own (tst_threadsettings).
+    QCOMPARE(bar.size(), 5);
     QCOMPARE(bar[0]->text(), QStringLiteral("File"));
     QVERIFY(bar[0]->menu() != nullptr);
     const QStringList plain{"Print", "Help", "About"};
