@@ -54,13 +54,15 @@ enum class TeamLoad {
 };
 
 // Runs body(t, count) on count threads at once (t = 0 is the calling thread) and
-// returns when all are done. The team's members come from a pool of the program's
-// own threads; when the system refuses a new thread the team runs on the threads it
-// has, the calling thread alone if need be: count is fixed before the body starts,
-// and all count members run at the same time, so a body may wait for the others. The floating-point flags the team raises end up on the
-// calling thread, where the task's watch reads them. Progress reports inside the
-// body go nowhere; an exception thrown by the body (running out of memory) is
-// carried out of the team and rethrown on the calling thread once all are done.
+// returns when all are done. count is at most `threads` and ThreadCap(), and, unless
+// the load is Fixed, FreeCores(). The members come from a pool of the program's own
+// threads; when the system refuses a new thread the team runs on the threads it has,
+// the calling thread alone if need be. count is fixed before the body starts, and all
+// count members run at the same time, so a body may wait for the others. The
+// floating-point flags the team raises end up on the calling thread, where the
+// task's watch reads them. Progress reports inside the body go nowhere; an exception
+// thrown by the body (running out of memory) is carried out of the team and rethrown
+// on the calling thread once all are done.
 // Members waiting for the next team, and a caller waiting for its members, spin
 // briefly and then sleep.
 void RunTeamRaw(int threads, TeamLoad load, void (*body)(void* context, int t, int count),
