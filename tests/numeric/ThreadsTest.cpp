@@ -361,7 +361,9 @@ TEST_F(ThreadSwitches, OneThreadByTheVariableMeansNoTeamAnywhere) {
     Clear();
     TakeWidestTeam();
     r.run();
-    if (r.teams) EXPECT_GT(TakeWidestTeam(), 1) << "no team without the variable";
+    if (r.teams) {
+      EXPECT_GT(TakeWidestTeam(), 1) << "no team without the variable";
+    }
 
     SetVariable("1");
     ReleaseIdleThreads();
