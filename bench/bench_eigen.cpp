@@ -6,8 +6,6 @@
 // tens of seconds: run it on its own (--benchmark_filter=n:1000).
 #include <benchmark/benchmark.h>
 
-#include <omp.h>
-
 #include <random>
 #include <vector>
 
@@ -17,6 +15,7 @@
 #include "core/ResultsLog.h"
 #include "core/tasks/Eigen.h"
 #include "numeric/Eigen.h"
+#include "numeric/Threads.h"
 
 namespace {
 
@@ -41,15 +40,12 @@ Matrix SymmetricRandom(std::int32_t n) {
 // Sets the thread count for one benchmark: the second argument, 0 for every core.
 class Threads {
  public:
-  explicit Threads(std::int64_t threads) : previous_(omp_get_max_threads()) {
-    omp_set_num_threads(threads > 0 ? static_cast<int>(threads) : omp_get_num_procs());
+  explicit Threads(std::int64_t threads) {
+    mxb::SetThreadLimit(threads > 0 ? static_cast<int>(threads) : 0);
   }
-  ~Threads() { omp_set_num_threads(previous_); }
+  ~Threads() { mxb::SetThreadLimit(0); }
   Threads(const Threads&) = delete;
   Threads& operator=(const Threads&) = delete;
-
- private:
-  int previous_;
 };
 
 void BM_ComputeEigen(benchmark::State& state) {

@@ -5,8 +5,6 @@
 // OpenBLAS fuses each multiply with its add, which the routines here never do.
 #include <benchmark/benchmark.h>
 
-#include <omp.h>
-
 #include <random>
 #include <vector>
 
@@ -50,7 +48,7 @@ std::int32_t Order(const benchmark::State& s) { return static_cast<std::int32_t>
 // Threads for ours and for OpenBLAS alike; 0 is every core.
 int Threads(const benchmark::State& s) {
   const int t = static_cast<int>(s.range(1));
-  const int all = omp_get_num_procs();
+  const int all = Cores();
   const int used = t == 0 ? all : t;
   SetThreadLimit(used);
   openblas_set_num_threads(used);

@@ -1,7 +1,5 @@
 #include "numeric/EigenKernels.h"
 
-#include <omp.h>
-
 #include <atomic>
 #include <cstdint>
 #include <limits>
@@ -28,7 +26,7 @@ constexpr double kThreadWork = 5.0e5;
 }  // namespace
 
 int ThreadsFor(double work) {
-  const int limit = omp_get_max_threads();
+  const int limit = ThreadLimit();
   // A zero per-member bound: any work at all pays for a team when the tests ask for
   // teams of any size.
   const TeamThreshold threshold = teamsForAnySize.load(std::memory_order_relaxed)

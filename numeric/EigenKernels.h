@@ -11,7 +11,7 @@ namespace mxb::eigenkernels {
 
 // How many threads pay for a piece of `work` multiply-adds in the eigen routines: 1
 // below the size where starting a team costs more than it saves, else at most
-// omp_get_max_threads(). Always 1 inside a running team.
+// ThreadLimit(). Always 1 inside a running team.
 int ThreadsFor(double work);
 // How the eigen routines' teams meet the machine's load: Adapt by default.
 TeamLoad Load();

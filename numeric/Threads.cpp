@@ -1,15 +1,19 @@
 #include "numeric/Threads.h"
 
-#include <omp.h>
+#include <sched.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cfenv>
+#include <charconv>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
 #include <mutex>
+#include <new>
+#include <system_error>
 
 #include "numeric/Progress.h"
 
@@ -19,6 +23,10 @@ namespace {
 
 std::atomic<int> gLimit{0};
 std::atomic<int> gAssumedFree{0};
+std::atomic<int> gSetting{0};
+std::atomic<int> gWidest{1};
+// Thread starts left before the injected failures begin; negative: none injected.
+std::atomic<int> gStartsBeforeFailure{-1};
 
 // The system's load average decays by e in this many seconds.
 constexpr double kLoadMinute = 60.0;
@@ -29,6 +37,211 @@ double SteadySeconds() {
 
 std::mutex gOwnLoadMutex;
 OwnLoad gOwnLoad;
+
+int MeasureCores() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof(set), &set) == 0) {
+    const int count = CPU_COUNT(&set);
+    if (count > 0) return count;
+  }
+  return std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+}
+
+// A whole number from 1 on, or 0.
+int ParseThreads(const char* text) {
+  if (text == nullptr) return 0;
+  const char* end = text + std::strlen(text);
+  int value = 0;
+  const auto [at, error] = std::from_chars(text, end, value);
+  if (error != std::errc() || at != end || value < 1) return 0;
+  return value;
+}
+
+std::atomic<int>& VariableSlot() {
+  static std::atomic<int> slot{ParseThreads(std::getenv("MATRIVO_THREADS"))};
+  return slot;
+}
+
+// --- The pool ---------------------------------------------------------------
+
+// True on the pool's threads, and on a calling thread while its team runs: no team
+// starts inside a team.
+thread_local bool tInTeam = false;
+
+// How long a waiting thread spins before it sleeps: long enough to catch the next
+// step of a routine that runs teams back to back, short enough that idle members do
+// not keep the cores from other work.
+constexpr auto kSpin = std::chrono::microseconds(100);
+
+void Relax() {
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_ia32_pause();
+#endif
+}
+
+// Waits until `state` no longer holds `value` and returns what it holds then.
+int WaitWhile(const std::atomic<int>& state, int value) {
+  int now = state.load(std::memory_order_acquire);
+  if (now != value) return now;
+  const auto until = std::chrono::steady_clock::now() + kSpin;
+  for (int i = 1;; ++i) {
+    Relax();
+    now = state.load(std::memory_order_acquire);
+    if (now != value) return now;
+    if (i % 64 == 0 && std::chrono::steady_clock::now() >= until) break;
+  }
+  for (;;) {
+    state.wait(value, std::memory_order_acquire);
+    now = state.load(std::memory_order_acquire);
+    if (now != value) return now;
+  }
+}
+
+struct Team {
+  void (*body)(void*, int, int) = nullptr;
+  void* context = nullptr;
+  int count = 1;
+  std::fenv_t environment{};
+  std::atomic<int> raised{0};
+  std::mutex failureMutex;
+  std::exception_ptr failure;
+
+  void Fail(std::exception_ptr e) {
+    const std::lock_guard<std::mutex> lock(failureMutex);
+    if (!failure) failure = std::move(e);
+  }
+};
+
+// A member's state: Idle while it waits for a team (and while it is handed out),
+// Run once a caller has given it its part, Stop when the pool lets it go.
+enum MemberState : int { kIdle = 0, kRun = 1, kStop = 2 };
+
+// One pooled thread. It lives as long as its thread, and its state is the one word
+// both sides wait on, so nothing of a finished team is touched after its caller
+// has seen every member back at Idle.
+struct Member {
+  std::atomic<int> state{kIdle};
+  Team* team = nullptr;
+  int t = 0;
+  Member* next = nullptr;  // in the idle list, or in a team's chain
+  std::thread thread;      // joined only when the pool lets the member go
+};
+
+void RunPart(Team& team, int t) {
+  // The caller's rounding and masks, none of its raised flags: only this team's.
+  std::fesetenv(&team.environment);
+  std::feclearexcept(FE_ALL_EXCEPT);
+  {
+    ProgressScope quiet(nullptr);
+    try {
+      team.body(team.context, t, team.count);
+    } catch (...) {
+      team.Fail(std::current_exception());
+    }
+  }
+  const int flags = std::fetestexcept(FE_ALL_EXCEPT);
+  if (flags != 0) team.raised.fetch_or(flags, std::memory_order_relaxed);
+  std::feclearexcept(FE_ALL_EXCEPT);
+}
+
+void MemberLoop(Member* m) {
+  tInTeam = true;
+  for (;;) {
+    const int s = WaitWhile(m->state, kIdle);
+    if (s == kStop) break;
+    RunPart(*m->team, m->t);
+    m->team = nullptr;
+    m->state.store(kIdle, std::memory_order_release);
+    m->state.notify_all();
+  }
+}
+
+class Pool {
+ public:
+  // Up to `wanted` members, pooled ones first, then newly started ones until the
+  // system refuses one. Returns the chain and its length in `got`.
+  Member* Take(int wanted, int& got) {
+    got = 0;
+    Member* chain = nullptr;
+    const std::lock_guard<std::mutex> lock(mutex_);
+    while (got < wanted && idle_ != nullptr) {
+      Member* m = idle_;
+      idle_ = m->next;
+      m->next = chain;
+      chain = m;
+      ++got;
+    }
+    while (got < wanted) {
+      Member* m = Start();
+      if (m == nullptr) break;
+      m->next = chain;
+      chain = m;
+      ++got;
+    }
+    return chain;
+  }
+
+  void Give(Member* chain) {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    while (chain != nullptr) {
+      Member* next = chain->next;
+      chain->next = idle_;
+      idle_ = chain;
+      chain = next;
+    }
+  }
+
+  int ReleaseIdle() {
+    Member* chain = nullptr;
+    {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      chain = idle_;
+      idle_ = nullptr;
+    }
+    int released = 0;
+    while (chain != nullptr) {
+      Member* next = chain->next;
+      chain->state.store(kStop, std::memory_order_release);
+      chain->state.notify_all();
+      chain->thread.join();
+      delete chain;
+      chain = next;
+      ++released;
+    }
+    return released;
+  }
+
+ private:
+  static Member* Start() {
+    Member* m = new (std::nothrow) Member;
+    if (m == nullptr) return nullptr;
+    std::optional<std::thread> thread = TryStartThread([m] { MemberLoop(m); });
+    if (!thread) {
+      delete m;
+      return nullptr;
+    }
+    // The pooled threads wait for teams until the program ends, or until the tests
+    // let them go.
+    m->thread = std::move(*thread);
+    return m;
+  }
+
+  std::mutex mutex_;
+  Member* idle_ = nullptr;
+};
+
+// Never destroyed: its threads may still wait in it while the program ends.
+Pool& ThePool() {
+  static Pool* pool = new Pool;
+  return *pool;
+}
+
+void NoteTeam(int count) {
+  int widest = gWidest.load(std::memory_order_relaxed);
+  while (count > widest && !gWidest.compare_exchange_weak(widest, count, std::memory_order_relaxed)) {
+  }
+}
 
 }  // namespace
 
@@ -46,12 +259,17 @@ void OwnLoad::Ran(int threads, double from, double to) {
   at_ = to;
 }
 
+int Cores() {
+  static const int cores = MeasureCores();
+  return cores;
+}
+
 void AssumeFreeCores(int cores) { gAssumedFree.store(std::max(0, cores), std::memory_order_relaxed); }
 
 int FreeCores() {
   const int assumed = gAssumedFree.load(std::memory_order_relaxed);
   if (assumed > 0) return assumed;
-  const int cores = std::max(1, omp_get_num_procs());
+  const int cores = Cores();
   double average[1] = {0.0};
   if (getloadavg(average, 1) != 1) return cores;
   double own = 0.0;
@@ -65,10 +283,26 @@ int FreeCores() {
   return std::max(1, cores - busy);
 }
 
+int ThreadsVariable() { return VariableSlot().load(std::memory_order_relaxed); }
+
+void ReadThreadsVariable() {
+  VariableSlot().store(ParseThreads(std::getenv("MATRIVO_THREADS")), std::memory_order_relaxed);
+}
+
+void SetThreadSetting(int threads) { gSetting.store(std::max(0, threads), std::memory_order_relaxed); }
+
+int ThreadSetting() { return gSetting.load(std::memory_order_relaxed); }
+
+int ThreadCap() {
+  // The variable of the run wins over the stored setting.
+  if (const int variable = ThreadsVariable(); variable > 0) return variable;
+  if (const int setting = ThreadSetting(); setting > 0) return setting;
+  return Cores();
+}
+
 int ThreadLimit() {
   const int limit = gLimit.load(std::memory_order_relaxed);
-  if (limit > 0) return limit;
-  return std::max(1, omp_get_num_procs());
+  return std::max(1, std::min(limit > 0 ? limit : Cores(), ThreadCap()));
 }
 
 void SetThreadLimit(int threads) { gLimit.store(std::max(0, threads), std::memory_order_relaxed); }
@@ -79,9 +313,9 @@ void SetThreadLimit(int threads) { gLimit.store(std::max(0, threads), std::memor
 // cores, and below this size that wait cost more than the team gained (bench_fast on
 // a shared 15-core machine, docs/PERFORMANCE.md).
 int ThreadsFor(double work, std::int64_t pieces, const TeamThreshold& threshold) {
-  if (omp_in_parallel()) return 1;
+  if (tInTeam) return 1;
   if (work <= 0.0 || work < threshold.teamWork) return 1;
-  const int limit = threshold.limit > 0 ? threshold.limit : ThreadLimit();
+  const int limit = threshold.limit > 0 ? std::min(threshold.limit, ThreadCap()) : ThreadLimit();
   std::int64_t t = std::min<std::int64_t>(limit, pieces);
   // No division by a zero threshold: the flags it raised would reach the task's watch.
   if (threshold.threadWork > 0.0) {
@@ -92,55 +326,83 @@ int ThreadsFor(double work, std::int64_t pieces, const TeamThreshold& threshold)
 }
 
 void RunTeamRaw(int threads, TeamLoad load, void (*body)(void*, int, int), void* context) {
-  const bool nested = omp_in_parallel() != 0;
+  const bool nested = tInTeam;
+  if (!nested) threads = std::min(threads, ThreadCap());
   // On a machine that others share, a team of every core waits at each join for
   // threads the system has put aside, and its spinning members keep the others from
-  // running: Adapt takes only the cores the other work leaves free. (The library's
-  // own adjustment goes by the fifteen-minute average, this process's earlier teams
-  // included, and kept the teams small long after a busy spell.) The setting belongs
-  // to the calling thread; it is put back for whoever runs next.
-  if (!nested && threads > 1 && load == TeamLoad::Adapt) threads = std::min(threads, FreeCores());
+  // running: unless the caller fixed its team, it takes only the cores the other work
+  // leaves free.
+  if (!nested && threads > 1 && load != TeamLoad::Fixed) threads = std::min(threads, FreeCores());
   if (threads <= 1 || nested) {
     ProgressScope quiet(nullptr);
     body(context, 0, 1);
     return;
   }
-  const int wasDynamic = omp_get_dynamic();
-  if (load != TeamLoad::Leave) omp_set_dynamic(0);
+
+  // The members are in hand before anything runs, so every part of the body knows
+  // the team's real size from its start.
+  int got = 0;
+  Member* chain = ThePool().Take(threads - 1, got);
+  Team team;
+  team.body = body;
+  team.context = context;
+  team.count = 1 + got;
+  std::fegetenv(&team.environment);
+  NoteTeam(team.count);
   const double from = SteadySeconds();
-  int ran = threads;
-  int raised = 0;
-  std::exception_ptr failure;
-#pragma omp parallel num_threads(threads)
+  int t = team.count;
+  for (Member* m = chain; m != nullptr; m = m->next) {
+    m->team = &team;
+    m->t = --t;
+    m->state.store(kRun, std::memory_order_release);
+    m->state.notify_one();
+  }
+
+  tInTeam = true;
   {
-    const int t = omp_get_thread_num();
-    if (t == 0) ran = omp_get_num_threads();
-    // A pooled thread keeps the flags of its last team; only this team's count.
-    if (t != 0) std::feclearexcept(FE_ALL_EXCEPT);
     // Nothing inside reports progress to the person (the reports would interleave),
     // and nothing thrown may leave the team: the first exception is carried out.
     ProgressScope quiet(nullptr);
     try {
-      body(context, t, omp_get_num_threads());
+      body(context, 0, team.count);
     } catch (...) {
-#pragma omp critical(mxb_team_failure)
-      if (!failure) failure = std::current_exception();
-    }
-    if (t != 0) {
-      const int flags = std::fetestexcept(FE_ALL_EXCEPT);
-      if (flags != 0) {
-#pragma omp atomic
-        raised |= flags;
-      }
+      team.Fail(std::current_exception());
     }
   }
-  if (load != TeamLoad::Leave) omp_set_dynamic(wasDynamic);
+  tInTeam = false;
+  for (Member* m = chain; m != nullptr; m = m->next) WaitWhile(m->state, kRun);
+  ThePool().Give(chain);
+
   {
     const std::lock_guard<std::mutex> lock(gOwnLoadMutex);
-    gOwnLoad.Ran(ran, from, SteadySeconds());
+    gOwnLoad.Ran(team.count, from, SteadySeconds());
   }
+  const int raised = team.raised.load(std::memory_order_relaxed);
   if (raised != 0) std::feraiseexcept(raised);
-  if (failure) std::rethrow_exception(failure);
+  if (team.failure) std::rethrow_exception(team.failure);
 }
+
+std::optional<std::thread> TryStartThread(std::function<void()> run) {
+  int left = gStartsBeforeFailure.load(std::memory_order_relaxed);
+  while (left >= 0) {
+    if (left == 0) return std::nullopt;
+    if (gStartsBeforeFailure.compare_exchange_weak(left, left - 1, std::memory_order_relaxed)) break;
+  }
+  try {
+    return std::thread(std::move(run));
+  } catch (const std::system_error&) {
+    return std::nullopt;
+  } catch (const std::bad_alloc&) {
+    return std::nullopt;
+  }
+}
+
+void FailThreadStartsAfter(int starts) {
+  gStartsBeforeFailure.store(starts < 0 ? -1 : starts, std::memory_order_relaxed);
+}
+
+int ReleaseIdleThreads() { return ThePool().ReleaseIdle(); }
+
+int TakeWidestTeam() { return gWidest.exchange(1, std::memory_order_relaxed); }
 
 }  // namespace mxb

@@ -1,15 +1,35 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <optional>
+#include <thread>
 #include <type_traits>
 
 namespace mxb {
 
+// The cores this process may run on.
+int Cores();
+
 // How many threads the numeric routines may use. The default is every core the
-// machine offers; the tests pin it to compare one, two and all threads.
+// machine offers; the tests pin it to compare one, two and all threads. Never more
+// than ThreadCap().
 int ThreadLimit();
 // Sets the limit; 0 (or less) goes back to the default.
 void SetThreadLimit(int threads);
+
+// The program's own cap on every team, whoever sizes it: MATRIVO_THREADS when it
+// holds a whole number from 1 on, else the person's stored setting, else every core.
+// 1 means no team at all: every routine runs on the calling thread.
+int ThreadCap();
+// The person's stored setting (the ui keeps it); 0 (or less): none, every core.
+void SetThreadSetting(int threads);
+int ThreadSetting();
+// MATRIVO_THREADS as read when the program started: its number, or 0 when it is
+// unset or holds no whole number from 1 on.
+int ThreadsVariable();
+// For the tests: reads MATRIVO_THREADS again.
+void ReadThreadsVariable();
 
 // Where a team starts to pay. No team for less than `teamWork` multiply-adds in all
 // (nor for none), no member with less than `threadWork` of them (0: no such
@@ -28,17 +48,23 @@ int ThreadsFor(double work, std::int64_t pieces, const TeamThreshold& threshold 
 
 // How a team treats a machine that others share.
 enum class TeamLoad {
-  Leave,  // the calling thread's own setting
+  Leave,  // the program's default, which is Adapt
   Adapt,  // the team gets no more threads than the cores other work leaves free
-  Fixed,  // the team has the threads asked for
+  Fixed,  // the team has the threads asked for, as far as the system gives them
 };
 
 // Runs body(t, count) on count threads at once (t = 0 is the calling thread) and
-// returns when all are done. The floating-point flags the team raises end up on the
-// calling thread, where the task's watch reads them. Progress reports inside the
-// body go nowhere; an exception thrown by the body (running out of memory) is
-// carried out of the team and rethrown on the calling thread once all are done.
-// With Adapt or Fixed the calling thread's setting is put back when the team ends.
+// returns when all are done. count is at most `threads` and ThreadCap(), and, unless
+// the load is Fixed, FreeCores(). The members come from a pool of the program's own
+// threads; when the system refuses a new thread the team runs on the threads it has,
+// the calling thread alone if need be. count is fixed before the body starts, and all
+// count members run at the same time, so a body may wait for the others. The
+// floating-point flags the team raises end up on the calling thread, where the
+// task's watch reads them. Progress reports inside the body go nowhere; an exception
+// thrown by the body (running out of memory) is carried out of the team and rethrown
+// on the calling thread once all are done.
+// Members waiting for the next team, and a caller waiting for its members, spin
+// briefly and then sleep.
 void RunTeamRaw(int threads, TeamLoad load, void (*body)(void* context, int t, int count),
                 void* context);
 
@@ -66,8 +92,23 @@ int FreeCores();
 // keep that busy; 0 measures them again.
 void AssumeFreeCores(int cores);
 
+// Starts a thread running `run`; empty when the system refuses one (too many
+// threads, no address space left), never an exception for that. Every thread of the
+// program is started here, so the tests can make starts fail.
+std::optional<std::thread> TryStartThread(std::function<void()> run);
+
+// For the tests: from now on the first `starts` thread starts succeed and every
+// later one fails, as when the system refuses them; a negative number stops it.
+void FailThreadStartsAfter(int starts);
+// For the tests: ends the pooled threads that wait for a team, so the next team
+// starts its members afresh. Returns how many there were.
+int ReleaseIdleThreads();
+// For the tests: the most members any team had since the last call (1 when no team
+// ran), and the count is started afresh.
+int TakeWidestTeam();
+
 template <class F>
-void RunTeam(int threads, F&& body, TeamLoad load = TeamLoad::Leave) {
+void RunTeam(int threads, F&& body, TeamLoad load = TeamLoad::Adapt) {
   using Body = std::remove_reference_t<F>;
   RunTeamRaw(
       threads, load,

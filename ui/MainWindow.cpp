@@ -36,6 +36,7 @@
 #include "report/Reports.h"
 #include "ui/ExactWindow.h"
 #include "ui/MainWindowLayout.h"
+#include "ui/ThreadSettings.h"
 
 namespace mxb {
 
@@ -299,6 +300,7 @@ void MainWindow::BuildMenus() {
   item(menuBar(), "mnuChecks");
   item(menuBar(), "mnuHelp");
   item(menuBar(), "mnuAbout");
+  AddThreadSettingsItem(this);
 }
 
 void MainWindow::BuildControls() {

@@ -17,6 +17,7 @@
 #include <atomic>
 #include <clocale>
 #include <exception>
+#include <optional>
 #include <thread>
 
 #include "core/desktop/LongTask.h"
@@ -154,20 +155,29 @@ bool QtDesktop::RunLongTask(std::string_view caption, const std::function<void()
   QEventLoop loop;
   CloseGuard guard;
 
-  std::thread worker([&] {
-    {
-      ProgressScope scope(&shared);
-      try {
-        work();
-      } catch (const TaskCancelled&) {
-        cancelled = true;
-      } catch (...) {
-        error = std::current_exception();
-      }
+  const auto run = [&] {
+    ProgressScope scope(&shared);
+    try {
+      work();
+    } catch (const TaskCancelled&) {
+      cancelled = true;
+    } catch (...) {
+      error = std::current_exception();
     }
+  };
+  std::optional<std::thread> worker = TryStartThread([&] {
+    run();
     shared.done.store(true);
     QMetaObject::invokeMethod(&loop, [&loop] { loop.quit(); }, Qt::QueuedConnection);
   });
+  if (!worker) {
+    // The system gives no thread (its limits are reached): the work runs here, to its
+    // end, without a dialog, and the windows wait for it as for any handler.
+    run();
+    Sync();
+    if (error) std::rethrow_exception(error);
+    return !cancelled;
+  }
 
   // A short task ends before anyone could see a dialog: the windows only repaint.
   QTimer::singleShot(kQuietMilliseconds, &loop, [&loop] { loop.quit(); });
@@ -201,7 +211,7 @@ bool QtDesktop::RunLongTask(std::string_view caption, const std::function<void()
   // The loop ends before the work only when the whole run is ending (a signal asked
   // the event loop to quit): the work is cancelled then, not waited for.
   if (!shared.done.load()) shared.cancel.store(true);
-  worker.join();
+  worker->join();
   Sync();
   if (error) std::rethrow_exception(error);
   return !cancelled;

@@ -30,7 +30,8 @@ class QtDesktop : public Desktop {
   std::uint32_t ClockSeed() override;
   // The work runs on a thread of its own while this thread's event loop paints; after
   // half a second a modal progress dialog with Cancel appears. Until the work ends no
-  // window takes input and none can be closed.
+  // window takes input and none can be closed. When the system refuses the thread,
+  // the work runs here instead, to its end, without a dialog.
   bool RunLongTask(std::string_view caption, const std::function<void()>& work) override;
   std::string ClipboardText() override;
   void SetClipboardText(std::string_view text) override;

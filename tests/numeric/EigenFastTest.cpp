@@ -1,7 +1,6 @@
 #include "numeric/Eigen.h"
 
 #include <gtest/gtest.h>
-#include <omp.h>
 
 #include <cfenv>
 #include <cmath>
@@ -188,19 +187,16 @@ void ExpectSameRun(const Outcome& fast, const Outcome& ref) {
 // Restores the thread count and the vector loops a case changed.
 class Settings {
  public:
-  Settings() : threads_(omp_get_max_threads()) {
+  Settings() {
     eigenkernels::AdaptTeamsToLoad(false);
     eigenkernels::TeamsForAnySize(true);
   }
   ~Settings() {
     eigenkernels::TeamsForAnySize(false);
-    omp_set_num_threads(threads_);
+    SetThreadLimit(0);
     kernels::ForceKernelSet(std::nullopt);
     eigenkernels::AdaptTeamsToLoad(true);
   }
-
- private:
-  int threads_;
 };
 
 struct Case {
@@ -220,7 +216,7 @@ TEST_P(FastEigen, GivesTheBitsOfThePlainLoops) {
   const Matrix a = Make(c.kind, c.order);
   const Outcome ref = Reference(a);
   const Settings restore;
-  const int all = omp_get_num_procs();
+  const int all = Cores();
   std::string ran;  // the kernel sets this machine ran
   for (const int threads : {1, 2, all}) {
     for (const kernels::KernelSet set : kernels::AvailableKernelSets()) {
@@ -228,7 +224,7 @@ TEST_P(FastEigen, GivesTheBitsOfThePlainLoops) {
       // same code either way.
       if (set != kernels::BestKernelSet() && threads != all) continue;
       SCOPED_TRACE(std::to_string(threads) + " threads, " + kernels::KernelSetName(set) + " kernels");
-      omp_set_num_threads(threads);
+      SetThreadLimit(threads);
       kernels::ForceKernelSet(set);
       ExpectSameRun(Fast(a), ref);
       if (ran.find(kernels::KernelSetName(set)) == std::string::npos)
@@ -326,7 +322,7 @@ struct RecordingSink : ProgressSink {
 // comes out of the routine as TaskCancelled.
 TEST(FastEigenProgress, ReportsFromTheCallerAndStopsWhenCancelled) {
   const Settings restore;
-  omp_set_num_threads(omp_get_num_procs());
+  SetThreadLimit(0);
   const Matrix a = Make(Kind::Symmetric, 120);
   const EigenvalueSearch found = FindEigenvalues(a, kBound, kLimit, kShiftCriterion);
   ASSERT_GE(found.foundCount, 2);
@@ -350,7 +346,7 @@ TEST(FastEigenProgress, ReportsFromTheCallerAndStopsWhenCancelled) {
   }
   // Two threads: batches of two eigenvalues, and the second batch is not started.
   ASSERT_GE(found.foundCount, 3);
-  omp_set_num_threads(2);
+  SetThreadLimit(2);
   RecordingSink refining(2);
   const ProgressScope scope(&refining);
   EXPECT_THROW(InverseIteration(a, found, kBound, kLimit, kAdditionalShift, seeds), TaskCancelled);

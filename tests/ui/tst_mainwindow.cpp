@@ -92,7 +92,8 @@ class TestMainWindow : public QObject {
 
   void theMenuBarHasFileWithSeparatorsAndFivePlainItems() {
     const auto bar = window->menuBar()->actions();
-    QCOMPARE(bar.size(), 6);
+    // The last, "Threads", is the program's own (tst_threadsettings).
+    QCOMPARE(bar.size(), 7);
     QCOMPARE(bar[0]->text(), QStringLiteral("File"));
     QVERIFY(bar[0]->menu() != nullptr);
     const QStringList plain{"Print", "Exact", "Checks", "Help", "About"};

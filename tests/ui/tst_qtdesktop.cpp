@@ -5,9 +5,17 @@
 #include <QThread>
 #include <QTimer>
 #include <atomic>
+#include <cstring>
 #include <new>
+#include <random>
+#include <thread>
 
+#include "core/Core.h"
+#include "core/Dispatch.h"
+#include "core/grids/Populate.h"
+#include "numeric/Basic.h"
 #include "numeric/Progress.h"
+#include "numeric/Threads.h"
 #include <QTest>
 #include <QWindow>
 #include <qpa/qwindowsysteminterface.h>
@@ -115,6 +123,46 @@ class TestQtDesktop : public QObject {
     QVERIFY(!dialog);
     QVERIFY_THROWS_EXCEPTION(std::bad_alloc,
                              desktop.RunLongTask("Inverse(A)", [] { throw std::bad_alloc(); }));
+  }
+
+  // When the system refuses every new thread (its limits on processes or address
+  // space reached), a task still runs, here, to its end: a click on A * B publishes
+  // the product with the bits it always has, and the program lives on.
+  void aTaskRunsHereWhenNoThreadCanBeStarted() {
+    mxb::QtDesktop desktop;
+    mxb::ReleaseIdleThreads();
+    mxb::FailThreadStartsAfter(0);
+    std::thread::id ranOn;
+    int reports = 0;
+    const bool finished = desktop.RunLongTask("Inverse(A)", [&] {
+      ranOn = std::this_thread::get_id();
+      for (int k = 1; k <= 3; ++k, ++reports) mxb::ReportProgress(k, 3);
+    });
+    QVERIFY(finished);
+    QCOMPARE(reports, 3);
+    QVERIFY(ranOn == std::this_thread::get_id());
+    QVERIFY_THROWS_EXCEPTION(std::bad_alloc,
+                             desktop.RunLongTask("Inverse(A)", [] { throw std::bad_alloc(); }));
+
+    mxb::Core core(desktop);
+    mxb::ComputeColumnWidths(core.wb, 1275);
+    std::mt19937 g(5);
+    std::uniform_real_distribution<double> u(-1.0, 1.0);
+    for (const mxb::FrameId f : {mxb::FrameId::A, mxb::FrameId::B}) {
+      mxb::Matrix m(400, 400);
+      for (std::int32_t i = 1; i <= 400; ++i)
+        for (std::int32_t j = 1; j <= 400; ++j) m(i, j) = u(g);
+      core.wb.slot(f).data = m;
+      core.wb.setExists(f, true);
+    }
+    mxb::cmdTask_Click(core, 2);
+    mxb::FailThreadStartsAfter(-1);
+    QVERIFY(core.wb.exists(mxb::FrameId::Product));
+    const mxb::Matrix want = mxb::Product(core.wb.slot(mxb::FrameId::A).data, core.wb.slot(mxb::FrameId::B).data);
+    const mxb::Matrix& got = core.wb.slot(mxb::FrameId::Product).data;
+    QCOMPARE(got.rows(), 400);
+    QCOMPARE(got.cols(), 400);
+    QVERIFY(std::memcmp(got.data(), want.data(), sizeof(double) * 400 * 400) == 0);
   }
 };
 
