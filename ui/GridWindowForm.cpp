@@ -20,6 +20,7 @@
 #include <algorithm>
 
 #include "core/grids/GridClipboard.h"
+#include "io/ExchangeFiles.h"
 #include "ui/WindowPlacement.h"
 
 namespace mxb {
@@ -298,6 +299,10 @@ void GridWindowForm::AddClipboardActions() {
     add(QStringLiteral("Paste"), QKeySequence::Paste, [this] { PasteCells(core_, frame_); });
   }
   add(QStringLiteral("Select All"), QKeySequence::SelectAll, [this] { view_->selectAll(); });
+  add(QStringLiteral("Export as CSV..."), QKeySequence(),
+      [this] { ExportMatrix(core_, frame_, ExchangeForm::Csv); });
+  add(QStringLiteral("Export as Matrix Market..."), QKeySequence(),
+      [this] { ExportMatrix(core_, frame_, ExchangeForm::MatrixMarket); });
   view_->setContextMenuPolicy(Qt::ActionsContextMenu);
   view_->addActions(clipboardActions_);
   if (editor_ != nullptr) {
@@ -348,6 +353,14 @@ void GridWindowForm::dropEvent(QDropEvent* event) {
   const QString path = DroppedFile(event->mimeData());
   if (path.isEmpty() || Live() == nullptr) return;
   event->acceptProposedAction();
+  // A CSV or Matrix Market file dropped on A, B or the system brings its matrix in
+  // whole, with its own shape; any other file is a block of numbers to paste.
+  if (IsExchangeFile(path.toStdString()) &&
+      (frame_ == FrameId::A || frame_ == FrameId::B || frame_ == FrameId::System)) {
+    ImportExchangeFile(core_, frame_, path.toStdString());
+    afterEvent_();
+    return;
+  }
   const std::string name = QFileInfo(path).fileName().toStdString();
   QFile file(path);
   if (file.size() > kLargestDroppedFile) {

@@ -28,6 +28,7 @@
 #include "core/ResultsLog.h"
 #include "core/systems/SystemPanel.h"
 #include "core/tasks/CreatedMatrix.h"
+#include "io/ExchangeFiles.h"
 #include "io/MatrixFiles.h"
 #include "io/ProjectFile.h"
 #include "report/Reports.h"
@@ -90,6 +91,9 @@ const std::map<std::string_view, PlainHandler>& PlainClicks() {
       {"mnuOpen", &mnuOpen_Click},
       {"mnuSave", &mnuSave_Click},
       {"mnuSaveAs", &mnuSaveAs_Click},
+      {"mnuImportA", &mnuImportA_Click},
+      {"mnuImportB", &mnuImportB_Click},
+      {"mnuImportSystem", &mnuImportSystem_Click},
       {"mnuAssociate", &mnuAssociate_Click},
       {"mnuPrint", &mnuPrint_Click},
       {"mnuHelp", &mnuHelp_Click},
@@ -265,6 +269,10 @@ void MainWindow::BuildMenus() {
   item(file, "mnuSave");
   item(file, "mnuSaveAs");
   separator("mnuFileBar3");
+  item(file, "mnuImportA");
+  item(file, "mnuImportB");
+  item(file, "mnuImportSystem");
+  separator("mnuFileBar4");
   item(file, "mnuAssociate");
   separator("mnuFileBar2");
   // Print, Help and About are items of the menu bar itself, without a submenu.

@@ -72,6 +72,10 @@ void DeclareMenus(ControlSet& c) {
   Add(c, "mnuSave", "Save Project");
   Add(c, "mnuSaveAs", "Save Project As");
   Add(c, "mnuFileBar3", "-");
+  Add(c, "mnuImportA", "Import into A...");
+  Add(c, "mnuImportB", "Import into B...");
+  Add(c, "mnuImportSystem", "Import into the system...");
+  Add(c, "mnuFileBar4", "-");
   Add(c, "mnuAssociate", "Associate .mxb extension with this program");
   Add(c, "mnuFileBar2", "-");
   Add(c, "mnuPrint", "Print");

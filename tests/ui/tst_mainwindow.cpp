@@ -102,12 +102,17 @@ class TestMainWindow : public QObject {
       QVERIFY(bar[i]->isEnabled());
     }
     const auto items = bar[0]->menu()->actions();
-    const QStringList names{"mnuOpen",     "mnuFileBar1",  "mnuSave",    "mnuSaveAs",
-                            "mnuFileBar3", "mnuAssociate", "mnuFileBar2"};
+    const QStringList names{"mnuOpen",     "mnuFileBar1", "mnuSave",         "mnuSaveAs",
+                            "mnuFileBar3", "mnuImportA",  "mnuImportB",      "mnuImportSystem",
+                            "mnuFileBar4", "mnuAssociate", "mnuFileBar2"};
     const QStringList texts{"Open Project",
                             "",
                             "Save Project",
                             "Save Project As",
+                            "",
+                            "Import into A...",
+                            "Import into B...",
+                            "Import into the system...",
                             "",
                             "Associate .mxb extension with this program",
                             ""};
