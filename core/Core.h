@@ -5,6 +5,7 @@
 #include "core/ResultsLog.h"
 #include "core/View.h"
 #include "core/Workbench.h"
+#include "core/undo/History.h"
 
 namespace mxb {
 
@@ -20,6 +21,7 @@ struct Core {
   WindowState mainWindow;
   GridWindows grids;      // frmA ... frmSystem
   ResultsLog results;     // frmResults
+  History history;        // undo and redo of A, B, the special matrix and the system
 };
 
 }  // namespace mxb

@@ -146,6 +146,8 @@ void CreateMatrix(Core& core, const Panel& p, void (*setUp)(Core&)) {
   // The counts live in the matrix itself, so it is allocated before its frame set-up
   // shapes the grid from them; the grid's data cells stay empty until typed or filled.
   // Matrix and grid are both made before anything else changes.
+  core.history.Forget(p.self);
+  ShowHistory(core);
   ReplaceMatrix(core, p.self,
                 Matrix(static_cast<std::int32_t>(*rows), static_cast<std::int32_t>(*cols)),
                 GridRebuild::Content::Empty);
@@ -174,6 +176,8 @@ Answer AskBeforeReset(Core& core, const char* name) {
 
 // The end of Reset A or Reset B: the matrix is gone and its panel back to its start.
 void RemoveMatrix(Core& core, const Panel& p) {
+  core.history.Forget(p.self);
+  ShowHistory(core);
   core.wb.setExists(p.self, false);
   core.wb.slot(p.self).data = Matrix();
   SetPanelPresent(core, p, false);
@@ -258,10 +262,10 @@ void cmdCreateB_Click(Core& core) {
 }
 
 void cmdClearA_Click(Core& core) {
-  WithinMemory(core, "Clear A", [&] { ClearMatrix(core, FrameId::A); });
+  WithinMemory(core, "Clear A", [&] { RecordSlots(core, "Clear A", {FrameId::A}, [&] { ClearMatrix(core, FrameId::A); }); });
 }
 void cmdClearB_Click(Core& core) {
-  WithinMemory(core, "Clear B", [&] { ClearMatrix(core, FrameId::B); });
+  WithinMemory(core, "Clear B", [&] { RecordSlots(core, "Clear B", {FrameId::B}, [&] { ClearMatrix(core, FrameId::B); }); });
 }
 
 void cmdResetA_Click(Core& core) {
@@ -323,14 +327,15 @@ void ExchangeAandB(Core& core) {
 }  // namespace
 
 void cmdExchangeAandB_Click(Core& core) {
-  WithinMemory(core, "A <==> B", [&] { ExchangeAandB(core); });
+  WithinMemory(core, "A <==> B",
+               [&] { RecordSlots(core, "A <==> B", {FrameId::A, FrameId::B}, [&] { ExchangeAandB(core); }); });
 }
 
 void cmdIntoA_Click(Core& core, int f) {
-  WithinMemory(core, "==>A", [&] { CopyInto(core, kPanelA, f); });
+  WithinMemory(core, "==>A", [&] { RecordSlots(core, "==>A", {FrameId::A}, [&] { CopyInto(core, kPanelA, f); }); });
 }
 void cmdIntoB_Click(Core& core, int f) {
-  WithinMemory(core, "==>B", [&] { CopyInto(core, kPanelB, f); });
+  WithinMemory(core, "==>B", [&] { RecordSlots(core, "==>B", {FrameId::B}, [&] { CopyInto(core, kPanelB, f); }); });
 }
 
 void SetUpFrame(Core& core, FrameId f) {
@@ -461,6 +466,8 @@ void RemoveMatrixB(Core& core) { RemoveMatrix(core, kPanelB); }
 
 void ResetCreated(Core& core) {
   const FrameId f = FrameId::Created;
+  core.history.Forget(f);
+  ShowHistory(core);
   core.wb.slot(f).data = Matrix();
   core.wb.setExists(f, false);
   for (const char* button : kFrameButtons) core.main[Indexed(button, Index(f))].enabled = false;

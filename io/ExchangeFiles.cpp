@@ -71,6 +71,8 @@ bool ImportExchangeFile(Core& core, FrameId target, const std::string& path) {
     }
   });
   if (!done) return false;
+  core.history.Forget(target);
+  ShowHistory(core);
   if (!read->notes.empty()) {
     std::string text = "\"" + path + "\" went into " + std::string(TargetName(target)) + ".";
     for (const std::string& note : read->notes) text += "\r" + note;

@@ -225,6 +225,9 @@ Project ProjectOf(const Core& core) {
 
 void ApplyProject(Core& core, Project p) {
   Workbench& wb = core.wb;
+  // An opened project starts the history afresh: nothing before it can be undone.
+  core.history.Clear();
+  ShowHistory(core);
   core.main["cmdShowResults"].enabled = true;
   core.main["mnuPrint"].enabled = true;
   ClearWhatIsNotHeld(core, p);

@@ -119,11 +119,13 @@ CellEditBox::CellEditBox(QWidget* parent) : QLineEdit(parent) {
 
 bool CellEditBox::event(QEvent* event) {
   // Copy, paste and select-all belong to the grid window, which copies and pastes
-  // matrices, not to the editor's own text.
+  // matrices, not to the editor's own text; undo and redo to the workbench's history,
+  // which holds every keystroke already.
   if (event->type() == QEvent::ShortcutOverride) {
     auto* key = static_cast<QKeyEvent*>(event);
     if (key->matches(QKeySequence::Copy) || key->matches(QKeySequence::Paste) ||
-        key->matches(QKeySequence::SelectAll)) {
+        key->matches(QKeySequence::SelectAll) || key->matches(QKeySequence::Undo) ||
+        key->matches(QKeySequence::Redo) || key->keyCombination() == QKeyCombination(Qt::CTRL, Qt::Key_Y)) {
       event->ignore();
       return true;
     }

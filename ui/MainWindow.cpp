@@ -28,6 +28,7 @@
 #include "core/ResultsLog.h"
 #include "core/systems/SystemPanel.h"
 #include "core/tasks/CreatedMatrix.h"
+#include "core/undo/History.h"
 #include "io/ExchangeFiles.h"
 #include "io/MatrixFiles.h"
 #include "io/ProjectFile.h"
@@ -91,6 +92,8 @@ const std::map<std::string_view, PlainHandler>& PlainClicks() {
       {"mnuOpen", &mnuOpen_Click},
       {"mnuSave", &mnuSave_Click},
       {"mnuSaveAs", &mnuSaveAs_Click},
+      {"mnuUndo", &mnuUndo_Click},
+      {"mnuRedo", &mnuRedo_Click},
       {"mnuImportA", &mnuImportA_Click},
       {"mnuImportB", &mnuImportB_Click},
       {"mnuImportSystem", &mnuImportSystem_Click},
@@ -275,6 +278,20 @@ void MainWindow::BuildMenus() {
   separator("mnuFileBar4");
   item(file, "mnuAssociate");
   separator("mnuFileBar2");
+  // Edit: undo and redo of the changes of A, B, the special matrix and the system,
+  // from every window of the program.
+  QMenu* edit = menuBar()->addMenu(Caption(core_.main["mnuEdit"].text));
+  edit->setObjectName(QStringLiteral("mnuEdit"));
+  edit->menuAction()->setObjectName(QStringLiteral("mnuEdit"));
+  actions_.emplace("mnuEdit", edit->menuAction());
+  item(edit, "mnuUndo");
+  item(edit, "mnuRedo");
+  QAction* undo = actions_.at("mnuUndo");
+  undo->setShortcut(QKeySequence::Undo);
+  undo->setShortcutContext(Qt::ApplicationShortcut);
+  QAction* redo = actions_.at("mnuRedo");
+  redo->setShortcuts({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
+  redo->setShortcutContext(Qt::ApplicationShortcut);
   // Print, Help and About are items of the menu bar itself, without a submenu.
   item(menuBar(), "mnuPrint");
   item(menuBar(), "mnuHelp");

@@ -78,6 +78,9 @@ void DeclareMenus(ControlSet& c) {
   Add(c, "mnuFileBar4", "-");
   Add(c, "mnuAssociate", "Associate .mxb extension with this program");
   Add(c, "mnuFileBar2", "-");
+  Add(c, "mnuEdit", "Edit");
+  Add(c, "mnuUndo", "Undo", {}, kDisabled);
+  Add(c, "mnuRedo", "Redo", {}, kDisabled);
   Add(c, "mnuPrint", "Print");
   Add(c, "mnuHelp", "Help");
   Add(c, "mnuAbout", "About");

@@ -78,7 +78,7 @@ void MultiplyAByScalar(Core& core) {
       RunWatched(core, Task::MultiplyByScalar, [&] { return MultiplyByScalar(wb.A(), *c); });
   if (!r) return;
   wb.scalarFactor = *c;
-  ReplaceA(core, std::move(*r));
+  RecordSlots(core, "Multiply A by scalar", {FrameId::A}, [&] { ReplaceA(core, std::move(*r)); });
 }
 
 void ShiftAByScalar(Core& core) {
@@ -89,7 +89,7 @@ void ShiftAByScalar(Core& core) {
       RunWatched(core, Task::ShiftByScalar, [&] { return ShiftDiagonal(wb.A(), *s); });
   if (!r) return;
   wb.scalarShift = *s;
-  ReplaceA(core, std::move(*r));
+  RecordSlots(core, "Shift A by scalar", {FrameId::A}, [&] { ReplaceA(core, std::move(*r)); });
 }
 
 void TestSymmetry(Core& core) {

@@ -83,6 +83,9 @@ void CreateSpecialMatrix(Core& core) {
   });
   if (!m) return;
 
+  // A new special matrix starts its own history.
+  core.history.Forget(FrameId::Created);
+  ShowHistory(core);
   PublishMatrix(core, FrameId::Created, std::move(*m));
   if (s.kind == SpecialKind::Random) {
     wb.randLow = s.low;

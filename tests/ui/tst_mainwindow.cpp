@@ -90,14 +90,20 @@ class TestMainWindow : public QObject {
     }
   }
 
-  void theMenuBarHasFileWithSeparatorsAndThreePlainItems() {
+  void theMenuBarHasFileWithSeparatorsEditAndThreePlainItems() {
     const auto bar = window->menuBar()->actions();
-    QCOMPARE(bar.size(), 4);
+    QCOMPARE(bar.size(), 5);
     QCOMPARE(bar[0]->text(), QStringLiteral("File"));
     QVERIFY(bar[0]->menu() != nullptr);
+    QCOMPARE(bar[1]->text(), QStringLiteral("Edit"));
+    const auto edit = bar[1]->menu()->actions();
+    QCOMPARE(edit.size(), 2);
+    QCOMPARE(edit[0]->text(), QStringLiteral("Undo"));
+    QVERIFY(!edit[0]->isEnabled());
+    QCOMPARE(edit[1]->text(), QStringLiteral("Redo"));
     const QStringList plain{"Print", "Help", "About"};
-    for (int i = 1; i < 4; ++i) {
-      QCOMPARE(bar[i]->text(), plain[i - 1]);
+    for (int i = 2; i < 5; ++i) {
+      QCOMPARE(bar[i]->text(), plain[i - 2]);
       QVERIFY(bar[i]->menu() == nullptr);
       QVERIFY(bar[i]->isEnabled());
     }
