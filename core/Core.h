@@ -6,6 +6,7 @@
 #include "core/ResultsLog.h"
 #include "core/View.h"
 #include "core/Workbench.h"
+#include "core/undo/History.h"
 
 namespace mxb {
 
@@ -22,6 +23,7 @@ struct Core {
   GridWindows grids;      // frmA ... frmSystem
   ResultsLog results;     // frmResults
   ChecksView checks;      // the Checks window beside the results
+  History history;        // undo and redo of A, B, the special matrix and the system
 };
 
 }  // namespace mxb

@@ -77,6 +77,8 @@ void CreateMatrix(Core& core, const MatrixPanel& p) {
   // The counts live in the matrix itself, so it is allocated before its frame set-up
   // shapes the grid from them; the grid's data cells stay empty until typed or filled.
   // Matrix and grid are both made before anything else changes.
+  core.history.Forget(p.self);
+  ShowHistory(core);
   ReplaceMatrix(core, p.self,
                 Matrix(static_cast<std::int32_t>(*rows), static_cast<std::int32_t>(*cols)),
                 GridRebuild::Content::Empty);
@@ -163,10 +165,10 @@ void cmdCreateB_Click(Core& core) {
 }
 
 void cmdClearA_Click(Core& core) {
-  WithinMemory(core, "Clear A", [&] { ClearMatrix(core, FrameId::A); });
+  WithinMemory(core, "Clear A", [&] { RecordSlots(core, "Clear A", {FrameId::A}, [&] { ClearMatrix(core, FrameId::A); }); });
 }
 void cmdClearB_Click(Core& core) {
-  WithinMemory(core, "Clear B", [&] { ClearMatrix(core, FrameId::B); });
+  WithinMemory(core, "Clear B", [&] { RecordSlots(core, "Clear B", {FrameId::B}, [&] { ClearMatrix(core, FrameId::B); }); });
 }
 
 // Every result of A goes, then A itself; Reset B takes only the results of A and B.
@@ -223,14 +225,15 @@ void ExchangeAandB(Core& core) {
 }  // namespace
 
 void cmdExchangeAandB_Click(Core& core) {
-  WithinMemory(core, "A <==> B", [&] { ExchangeAandB(core); });
+  WithinMemory(core, "A <==> B",
+               [&] { RecordSlots(core, "A <==> B", {FrameId::A, FrameId::B}, [&] { ExchangeAandB(core); }); });
 }
 
 void cmdIntoA_Click(Core& core, int f) {
-  WithinMemory(core, "==>A", [&] { CopyInto(core, kPanelA, f); });
+  WithinMemory(core, "==>A", [&] { RecordSlots(core, "==>A", {FrameId::A}, [&] { CopyInto(core, kPanelA, f); }); });
 }
 void cmdIntoB_Click(Core& core, int f) {
-  WithinMemory(core, "==>B", [&] { CopyInto(core, kPanelB, f); });
+  WithinMemory(core, "==>B", [&] { RecordSlots(core, "==>B", {FrameId::B}, [&] { CopyInto(core, kPanelB, f); }); });
 }
 
 }  // namespace mxb

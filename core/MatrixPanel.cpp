@@ -29,6 +29,8 @@ void SetUpMatrixFrame(Core& core, const MatrixPanel& p) {
 }
 
 void RemoveMatrix(Core& core, const MatrixPanel& p) {
+  core.history.Forget(p.self);
+  ShowHistory(core);
   core.wb.setExists(p.self, false);
   core.wb.slot(p.self).data = Matrix();
   SetPanelPresent(core, p, false);

@@ -53,6 +53,8 @@ void RetrieveMatrix(Core& core, FrameId f) {
     PublishMatrix(core, f, std::move(block->values), {.showWindow = false});
   });
   if (!published) return;
+  core.history.Forget(f);
+  ShowHistory(core);
   core.wb.CurrentPath = path;
   // Once A or B has come from a file, a project may no longer be opened over them.
   core.main[ctl::mnuOpen].enabled = false;

@@ -204,6 +204,8 @@ bool ItemReader::Flag() {
   Fail("a flag (#TRUE# or #FALSE#) should stand there, not " + Quoted(item), itemLine_);
 }
 
+std::optional<double> FileNumber(std::string_view item) { return ParseNumber(item); }
+
 double ItemReader::Number(std::string_view what) {
   const std::string item = Next(what);
   const std::optional<double> x = ParseNumber(item);

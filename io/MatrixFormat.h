@@ -22,6 +22,10 @@ namespace mxb {
 
 // What is wrong with a file's content and on which line (1 for the first; 0 when it
 // concerns the file as a whole).
+// The number a whole item spells ([+-] digits [. digits] [E|e [+-] digits], period
+// as the separator), or nothing: for another text, and beyond the 64-bit range.
+std::optional<double> FileNumber(std::string_view item);
+
 class FileFormatError : public std::runtime_error {
  public:
   FileFormatError(std::string what, std::int64_t line, bool uNotSquare = false);

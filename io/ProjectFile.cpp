@@ -233,6 +233,9 @@ Project ProjectOf(const Core& core) {
 
 void ApplyProject(Core& core, Project p) {
   Workbench& wb = core.wb;
+  // An opened project starts the history afresh: nothing before it can be undone.
+  core.history.Clear();
+  ShowHistory(core);
   core.main[ctl::cmdShowResults].enabled = true;
   core.main[ctl::mnuPrint].enabled = true;
   ClearWhatIsNotHeld(core, p);

@@ -22,6 +22,7 @@
 #include <algorithm>
 
 #include "core/grids/GridClipboard.h"
+#include "io/ExchangeFiles.h"
 #include "io/FileAccess.h"
 #include "ui/WindowPlacement.h"
 
@@ -121,11 +122,13 @@ CellEditBox::CellEditBox(QWidget* parent) : QLineEdit(parent) {
 
 bool CellEditBox::event(QEvent* event) {
   // Copy, paste and select-all belong to the grid window, which copies and pastes
-  // matrices, not to the editor's own text.
+  // matrices, not to the editor's own text; undo and redo to the workbench's history,
+  // which holds every keystroke already.
   if (event->type() == QEvent::ShortcutOverride) {
     auto* key = static_cast<QKeyEvent*>(event);
     if (key->matches(QKeySequence::Copy) || key->matches(QKeySequence::Paste) ||
-        key->matches(QKeySequence::SelectAll)) {
+        key->matches(QKeySequence::SelectAll) || key->matches(QKeySequence::Undo) ||
+        key->matches(QKeySequence::Redo) || key->keyCombination() == QKeyCombination(Qt::CTRL, Qt::Key_Y)) {
       event->ignore();
       return true;
     }
@@ -301,6 +304,10 @@ void GridWindowForm::AddClipboardActions() {
     add(QStringLiteral("Paste"), QKeySequence::Paste, [this] { PasteCells(core_, frame_); });
   }
   add(QStringLiteral("Select All"), QKeySequence::SelectAll, [this] { view_->selectAll(); });
+  add(QStringLiteral("Export as CSV..."), QKeySequence(),
+      [this] { ExportMatrix(core_, frame_, ExchangeForm::Csv); });
+  add(QStringLiteral("Export as Matrix Market..."), QKeySequence(),
+      [this] { ExportMatrix(core_, frame_, ExchangeForm::MatrixMarket); });
   view_->setContextMenuPolicy(Qt::ActionsContextMenu);
   view_->addActions(clipboardActions_);
   if (editor_ != nullptr) {
@@ -351,6 +358,14 @@ void GridWindowForm::dropEvent(QDropEvent* event) {
   const QString path = DroppedFile(event->mimeData());
   if (path.isEmpty() || Live() == nullptr) return;
   event->acceptProposedAction();
+  // A CSV or Matrix Market file dropped on A, B or the system brings its matrix in
+  // whole, with its own shape; any other file is a block of numbers to paste.
+  if (IsExchangeFile(path.toStdString()) &&
+      (frame_ == FrameId::A || frame_ == FrameId::B || frame_ == FrameId::System)) {
+    ImportExchangeFile(core_, frame_, path.toStdString());
+    afterEvent_();
+    return;
+  }
   const std::string name = QFileInfo(path).fileName().toStdString();
   auto refuse = [&](const std::string& text) {
     ShowOkMessage(core_.desktop, text, MessageIcon::Critical);

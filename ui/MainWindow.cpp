@@ -31,6 +31,8 @@
 #include "core/ResultsLog.h"
 #include "core/systems/SystemPanel.h"
 #include "core/tasks/CreatedMatrix.h"
+#include "core/undo/History.h"
+#include "io/ExchangeFiles.h"
 #include "io/MatrixFiles.h"
 #include "io/ProjectFile.h"
 #include "report/Reports.h"
@@ -97,6 +99,11 @@ const std::map<std::string_view, PlainHandler>& PlainClicks() {
       {"mnuOpen", &mnuOpen_Click},
       {"mnuSave", &mnuSave_Click},
       {"mnuSaveAs", &mnuSaveAs_Click},
+      {"mnuUndo", &mnuUndo_Click},
+      {"mnuRedo", &mnuRedo_Click},
+      {"mnuImportA", &mnuImportA_Click},
+      {"mnuImportB", &mnuImportB_Click},
+      {"mnuImportSystem", &mnuImportSystem_Click},
       {"mnuAssociate", &mnuAssociate_Click},
       {"mnuPrint", &mnuPrint_Click},
       {"mnuHelp", &mnuHelp_Click},
@@ -292,8 +299,26 @@ void MainWindow::BuildMenus() {
   item(file, "mnuSave");
   item(file, "mnuSaveAs");
   separator("mnuFileBar3");
+  item(file, "mnuImportA");
+  item(file, "mnuImportB");
+  item(file, "mnuImportSystem");
+  separator("mnuFileBar4");
   item(file, "mnuAssociate");
   separator("mnuFileBar2");
+  // Edit: undo and redo of the changes of A, B, the special matrix and the system,
+  // from every window of the program.
+  QMenu* edit = menuBar()->addMenu(Caption(core_.main[ctl::mnuEdit].text));
+  edit->setObjectName(QStringLiteral("mnuEdit"));
+  edit->menuAction()->setObjectName(QStringLiteral("mnuEdit"));
+  actions_.emplace("mnuEdit", edit->menuAction());
+  item(edit, "mnuUndo");
+  item(edit, "mnuRedo");
+  QAction* undo = actions_.at("mnuUndo");
+  undo->setShortcut(QKeySequence::Undo);
+  undo->setShortcutContext(Qt::ApplicationShortcut);
+  QAction* redo = actions_.at("mnuRedo");
+  redo->setShortcuts({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
+  redo->setShortcutContext(Qt::ApplicationShortcut);
   // Print, Help and About are items of the menu bar itself, without a submenu.
   item(menuBar(), "mnuPrint");
   item(menuBar(), "mnuExact");

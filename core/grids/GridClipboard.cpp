@@ -303,6 +303,7 @@ bool PasteText(Core& core, FrameId f, std::string_view text, std::string_view so
 
   // The editor would otherwise write its old text over a pasted cell when it closes.
   w.HideEditor();
+  const GatherCells step(core, f, source == "the clipboard" ? "Paste" : "Drop");
   for (std::size_t i = 0; i < block.size(); ++i) {
     for (std::size_t j = 0; j < block[i].size(); ++j) {
       WriteTypedCell(core, f, top + static_cast<std::int32_t>(i), left + static_cast<std::int32_t>(j),

@@ -1,5 +1,7 @@
 #include "core/grids/GridWindow.h"
 
+#include "core/undo/History.h"
+
 #include "core/Core.h"
 #include "core/NumberText.h"
 #include "core/grids/Populate.h"
@@ -106,12 +108,15 @@ void LayEditorOverCurrentCell(GridWindow& w) {
 // The text into cell (r, c) and its value into the entry, each where it exists.
 void WriteCell(Core& core, GridWindow& w, std::int32_t r, std::int32_t c, std::string_view text) {
   if (!w.grid.IsDataCell(r, c)) return;
+  std::optional<CellImage> before = CellBeforeWrite(core, w.frame, r, c);
   w.grid.SetText(r, c, text);
   Matrix& m = core.wb.slot(w.frame).data;
-  if (r > m.rows() || c > m.cols()) return;
   // No infinity enters a matrix: beyond the double range the cell keeps the text as
   // typed and the entry its previous value.
-  if (const auto value = LeadingNumber(text)) m(r, c) = *value;
+  if (r <= m.rows() && c <= m.cols()) {
+    if (const auto value = LeadingNumber(text)) m(r, c) = *value;
+  }
+  if (before) CellWritten(core, w.frame, std::move(*before));
 }
 
 bool HasCurrentDataCell(const GridWindow& w) { return w.grid.IsDataCell(w.grid.currentRow, w.grid.currentCol); }

@@ -26,8 +26,15 @@ namespace mxb {
   ONE(mnuSave, "Save Project", "", true)                                                        \
   ONE(mnuSaveAs, "Save Project As", "", true)                                                   \
   ONE(mnuFileBar3, "-", "", true)                                                               \
+  ONE(mnuImportA, "Import into A...", "", true)                                                 \
+  ONE(mnuImportB, "Import into B...", "", true)                                                 \
+  ONE(mnuImportSystem, "Import into the system...", "", true)                                   \
+  ONE(mnuFileBar4, "-", "", true)                                                               \
   ONE(mnuAssociate, "Associate .mxb extension with this program", "", true)                     \
   ONE(mnuFileBar2, "-", "", true)                                                               \
+  ONE(mnuEdit, "Edit", "", true)                                                                \
+  ONE(mnuUndo, "Undo", "", false)                                                               \
+  ONE(mnuRedo, "Redo", "", false)                                                               \
   ONE(mnuPrint, "Print", "", true)                                                              \
   ONE(mnuExact, "Exact", "", true)                                                              \
   ONE(mnuChecks, "Checks", "", true)                                                            \

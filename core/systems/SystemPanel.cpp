@@ -132,11 +132,13 @@ void cmdResetSystem_Click(Core& core) {
 void cmdClearSystem_Click(Core& core) {
   if (!core.wb.exists(kSystem)) return;  // the button is disabled then
   WithinMemory(core, "Clearing the system", [&] {
+  RecordSlots(core, "Clear system", {kSystem}, [&] {
     ResultSlot& s = core.wb.slot(kSystem);
     Matrix zeros(s.rows(), s.cols());
     s.data = std::move(zeros);
     core.grids.Get(kSystem).HideEditor();
     FillGrid(core, kSystem);
+  });
   });
 }
 
@@ -157,6 +159,8 @@ void cmdSolve_Click(Core& core) {
 
 void ResetSystem(Core& core) {
   Workbench& wb = core.wb;
+  core.history.Forget(kSystem);
+  ShowHistory(core);
   wb.setExists(kSystem, false);
   wb.setExists(kSolution, false);
   for (const ControlId name : kSystemControls) core.main[name].enabled = false;

@@ -79,7 +79,7 @@ void MultiplyAByScalar(Core& core, std::string_view caption) {
       RunWatched(core, caption, [&] { return MultiplyByScalar(wb.A(), *c); });
   if (!r) return;
   wb.scalarFactor = *c;
-  ReplaceA(core, std::move(*r));
+  RecordSlots(core, "Multiply A by scalar", {FrameId::A}, [&] { ReplaceA(core, std::move(*r)); });
 }
 
 void ShiftAByScalar(Core& core, std::string_view caption) {
@@ -90,7 +90,7 @@ void ShiftAByScalar(Core& core, std::string_view caption) {
       RunWatched(core, caption, [&] { return ShiftDiagonal(wb.A(), *s); });
   if (!r) return;
   wb.scalarShift = *s;
-  ReplaceA(core, std::move(*r));
+  RecordSlots(core, "Shift A by scalar", {FrameId::A}, [&] { ReplaceA(core, std::move(*r)); });
 }
 
 void TestSymmetry(Core& core, std::string_view caption) {

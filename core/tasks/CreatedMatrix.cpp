@@ -94,6 +94,9 @@ void CreateSpecialMatrix(Core& core, std::string_view caption) {
   });
   if (!m) return;
 
+  // A new special matrix starts its own history.
+  core.history.Forget(FrameId::Created);
+  ShowHistory(core);
   PublishMatrix(core, FrameId::Created, std::move(*m));
   if (s.kind == SpecialKind::Random) {
     wb.randLow = s.low;
@@ -138,6 +141,8 @@ void SetUpCreatedFrame(Core& core) {
 
 void ResetCreated(Core& core) {
   const FrameId f = FrameId::Created;
+  core.history.Forget(f);
+  ShowHistory(core);
   core.wb.slot(f).data = Matrix();
   core.wb.setExists(f, false);
   EnableCreatedButtons(core, false);

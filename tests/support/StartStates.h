@@ -14,7 +14,7 @@ inline const std::set<std::string>& DisabledAtStart() {
       "cmdSave(1)",     "cmdPrint(1)",      "cmdShow(15)",  "cmdSave(15)", "cmdPrint(15)",
       "cmdShow(18)",    "cmdSave(18)",      "cmdPrint(18)", "cmdIntoB(0)", "cmdIntoA(1)",
       "cmdIntoA(15)",   "cmdIntoB(15)",     "cmdSaveLU",    "cmdSolve",    "cmdResetSystem",
-      "cmdClearSystem", "cmdRetrieveLU",    "txtUnknowns"};
+      "cmdClearSystem", "cmdRetrieveLU",    "txtUnknowns",  "mnuUndo",     "mnuRedo"};
   return names;
 }
 

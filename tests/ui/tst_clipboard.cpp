@@ -113,7 +113,8 @@ class TestClipboard : public QObject {
     rig->screen.Sync();
     QStringList texts;
     for (QAction* a : View(FrameId::Inverse)->actions()) texts << a->text();
-    QCOMPARE(texts, QStringList({"Copy", "Copy as LaTeX", "Copy as array literal", "Select All"}));
+    QCOMPARE(texts, QStringList({"Copy", "Copy as LaTeX", "Copy as array literal", "Select All",
+                                 "Export as CSV...", "Export as Matrix Market..."}));
     View(FrameId::Inverse)->actions().at(1)->trigger();
     QCOMPARE(QGuiApplication::clipboard()->text(),
              QStringLiteral("\\begin{bmatrix}\n1 & 2 \\\\\n3 & 4\n\\end{bmatrix}\n"));

@@ -90,25 +90,36 @@ class TestMainWindow : public QObject {
     }
   }
 
-  void theMenuBarHasFileWithSeparatorsAndFivePlainItems() {
+  void theMenuBarHasFileEditAndPlainItems() {
     const auto bar = window->menuBar()->actions();
     // The last, "Threads", is the program's own (tst_threadsettings).
-    QCOMPARE(bar.size(), 7);
+    QCOMPARE(bar.size(), 8);
     QCOMPARE(bar[0]->text(), QStringLiteral("File"));
     QVERIFY(bar[0]->menu() != nullptr);
+    QCOMPARE(bar[1]->text(), QStringLiteral("Edit"));
+    const auto edit = bar[1]->menu()->actions();
+    QCOMPARE(edit.size(), 2);
+    QCOMPARE(edit[0]->text(), QStringLiteral("Undo"));
+    QVERIFY(!edit[0]->isEnabled());
+    QCOMPARE(edit[1]->text(), QStringLiteral("Redo"));
     const QStringList plain{"Print", "Exact", "Checks", "Help", "About"};
-    for (int i = 1; i < 6; ++i) {
-      QCOMPARE(bar[i]->text(), plain[i - 1]);
+    for (int i = 2; i < 7; ++i) {
+      QCOMPARE(bar[i]->text(), plain[i - 2]);
       QVERIFY(bar[i]->menu() == nullptr);
       QVERIFY(bar[i]->isEnabled());
     }
     const auto items = bar[0]->menu()->actions();
-    const QStringList names{"mnuOpen",     "mnuFileBar1",  "mnuSave",    "mnuSaveAs",
-                            "mnuFileBar3", "mnuAssociate", "mnuFileBar2"};
+    const QStringList names{"mnuOpen",     "mnuFileBar1", "mnuSave",         "mnuSaveAs",
+                            "mnuFileBar3", "mnuImportA",  "mnuImportB",      "mnuImportSystem",
+                            "mnuFileBar4", "mnuAssociate", "mnuFileBar2"};
     const QStringList texts{"Open Project",
                             "",
                             "Save Project",
                             "Save Project As",
+                            "",
+                            "Import into A...",
+                            "Import into B...",
+                            "Import into the system...",
                             "",
                             "Associate .mxb extension with this program",
                             ""};
