@@ -21,6 +21,7 @@
 
 #include "core/grids/GridClipboard.h"
 #include "ui/WindowPlacement.h"
+#include "ui/WindowPlacer.h"
 
 namespace mxb {
 
@@ -406,9 +407,11 @@ void GridWindowForm::Sync(const GridWindow& w) {
   if (w.window.showCount != showCount_) {
     showCount_ = w.window.showCount;
     if (w.window.visible) {
-      if (!shownBefore_) ShowFirstTime();
+      const bool first = !shownBefore_;
+      if (first) ShowFirstTime();
       if (isMinimized()) setWindowState(windowState() & ~Qt::WindowMinimized);
       show();
+      if (first) KeepOnScreen(this);
       raise();
       activateWindow();
     }
@@ -526,38 +529,43 @@ QSize GridWindowForm::ContentSize() const {
   return {int(std::min(width, kLargest)), int(std::min(height, kLargest))};
 }
 
-QRect GridWindowForm::AvailableScreen() const {
-  const QScreen* screen = QGuiApplication::primaryScreen();
-  return screen != nullptr ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
-}
-
 void GridWindowForm::ShowFirstTime() {
   shownBefore_ = true;
-  const QSize content = ContentSize();
-  const QRect available = AvailableScreen();
-  const bool editable = frame_ == FrameId::A || frame_ == FrameId::B;
-  const int widest = editable ? EditableWindowWidthLimit(available) : available.width() * 4 / 5;
-  resize(std::clamp(content.width(), 240, std::max(240, widest)),
-         std::clamp(content.height(), 150, std::max(150, available.height() * 4 / 5)));
-
-  std::optional<QRect> mainWindow;
-  std::optional<QRect> partner;
-  const QString otherName = frame_ == FrameId::A ? QStringLiteral("frmB") : QStringLiteral("frmA");
-  for (const QWidget* w : QApplication::topLevelWidgets()) {
-    if (!w->isVisible() || w == this) continue;
-    if (w->objectName() == QLatin1String("frmMXB")) mainWindow = w->frameGeometry();
-    if (editable && w->objectName() == otherName) partner = w->frameGeometry();
+  WatchForPersonPlacing(this);
+  if (personFrame_) {
+    // Put back where the person had the window before its slot was reset.
+    MoveToFrame(this, *personFrame_);
+    return;
   }
-  move(FirstPlace(available, mainWindow, partner, frameGeometry().size(), Index(frame_)));
+  const QSize content = ContentSize().expandedTo(kSmallestWindow);
+  const ScreenRoom room = RoomOnScreen();
+  const bool editable = frame_ == FrameId::A || frame_ == FrameId::B;
+  QSize wanted = content;
+  std::optional<QRect> partner;
+  if (editable) {
+    // A and B are typed into side by side: each takes at most half the room.
+    const std::vector<QRect> free = FreeRoom(room.available, room.mainWindow);
+    const QRect widest = free.empty() ? room.available
+                                      : *std::max_element(free.begin(), free.end(), [](const QRect& a, const QRect& b) {
+                                          return a.width() < b.width();
+                                        });
+    wanted.setWidth(std::min(wanted.width(), EditableWindowWidthLimit(widest) - DecorationOf(this).width()));
+    const QString otherName = frame_ == FrameId::A ? QStringLiteral("frmB") : QStringLiteral("frmA");
+    for (const QWidget* w : QApplication::topLevelWidgets()) {
+      if (w != this && w->isVisible() && w->objectName() == otherName) partner = w->frameGeometry();
+    }
+  }
+  PlaceNewWindow(this, wanted, partner);
 }
 
 void GridWindowForm::GrowToFitColumns() {
-  const QRect available = AvailableScreen();
+  // A window the person has sized keeps the size they gave it.
+  if (PlacedByPerson(this)) return;
+  const ScreenRoom room = RoomOnScreen();
   const int extra = frameGeometry().width() - width();  // the window system's frame
-  const QRect grown = GrownToWidth(frameGeometry(), ContentSize().width() + extra, available);
+  const QRect grown = GrownToWidth(frameGeometry(), ContentSize().width() + extra, room.available, room.mainWindow);
   if (grown == frameGeometry()) return;
-  move(grown.topLeft());
-  resize(grown.width() - extra, height());
+  MoveToFrame(this, grown);
 }
 
 void GridWindowForm::closeEvent(QCloseEvent* event) {
@@ -581,6 +589,15 @@ void GridWindowForm::changeEvent(QEvent* event) {
     Form_Deactivate(core_, frame_);
     afterEvent_();
   }
+}
+
+}  // namespace mxb
+
+namespace mxb {
+
+std::optional<QRect> GridWindowForm::PersonFrame() const {
+  if (shownBefore_ && PlacedByPerson(this)) return frameGeometry();
+  return personFrame_;
 }
 
 }  // namespace mxb

@@ -74,6 +74,11 @@ class GridWindowForm : public QWidget {
   // The height of a data row in pixels.
   int RowPixels() const;
 
+  // Where the person had this slot's window before; it opens there again.
+  void SetPersonFrame(std::optional<QRect> frame) { personFrame_ = frame; }
+  // The frame to keep for the next window of this slot, if the person placed this one.
+  std::optional<QRect> PersonFrame() const;
+
   GridView* grid() const { return view_; }
   CellEditBox* editor() const { return editor_; }
   QPushButton* toggleWidth() const { return toggle_; }
@@ -98,7 +103,6 @@ class GridWindowForm : public QWidget {
   void ShowFirstTime();
   // The size that shows every row and column, and the screen's room for windows.
   QSize ContentSize() const;
-  QRect AvailableScreen() const;
   void GrowToFitColumns();
   void OnCurrentChanged(const QModelIndex& index);
   void OnSelectionChanged();
@@ -127,6 +131,7 @@ class GridWindowForm : public QWidget {
   bool shownBefore_ = false;
   bool wide_ = false;  // the slot's display as last synced
   bool applyingCurrent_ = false;
+  std::optional<QRect> personFrame_;
 };
 
 }  // namespace mxb

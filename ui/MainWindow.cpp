@@ -348,17 +348,35 @@ void MainWindow::BuildControls() {
 
 void MainWindow::WireButton(const std::string& name, QWidget* widget) {
   const Handler handler = ClickHandler(name);
+  // An option or check box changes by the mouse, the keyboard, or an accessibility
+  // action (which toggles it without a click): each change the person makes runs its
+  // handler once, after core holds the new state, which the handler reads. A state
+  // core already holds is core's own, written by Sync, and runs nothing.
   if (auto* option = qobject_cast<QRadioButton*>(widget)) {
-    // The option is selected in core before its handler runs, as the handler reads it.
     const auto [base, index] = SplitIndexed(name);
     const std::string group(base);
     const int i = index;
-    connect(option, &QRadioButton::clicked, this, [this, group, i, handler] {
+    connect(option, &QRadioButton::toggled, this, [this, option, name, group, i, handler](bool checked) {
+      if (!checked || core_.main[name].checked) return;
+      SelectOption(core_.main, group, i);
+      // The click that follows a toggle by the mouse or keyboard has been served.
+      toggledJustNow_ = option;
+      QTimer::singleShot(0, this, [this] { toggledJustNow_ = nullptr; });
+      Run(handler);
+    });
+    // A click on the option that is selected already changes nothing, and still runs
+    // its handler, as every click does.
+    connect(option, &QRadioButton::clicked, this, [this, option, group, i, handler] {
+      if (toggledJustNow_ == option) {
+        toggledJustNow_ = nullptr;
+        return;
+      }
       SelectOption(core_.main, group, i);
       Run(handler);
     });
   } else if (auto* check = qobject_cast<QCheckBox*>(widget)) {
-    connect(check, &QCheckBox::clicked, this, [this, name, handler](bool checked) {
+    connect(check, &QCheckBox::toggled, this, [this, name, handler](bool checked) {
+      if (core_.main[name].checked == checked) return;
       core_.main[name].checked = checked;
       Run(handler);
     });

@@ -236,9 +236,10 @@ class GridWindowsTest : public QObject {
       GridWindowForm* form = ShowMatrix(k.f, 2, k.cols);
       QVERIFY(form != nullptr);
       const int before = form->width();
+      const bool roomToGrow = form->frameGeometry().width() < screen.width();
       QTest::mouseClick(form->toggleWidth(), Qt::LeftButton);
       QCoreApplication::processEvents();  // the view lays out its new widths
-      QVERIFY(form->width() > before);
+      if (roomToGrow) QVERIFY(form->width() > before);
       QVERIFY(screen.contains(form->frameGeometry()));
       const bool fitsTheScreen = form->grid()->horizontalHeader()->length() < screen.width() / 2;
       if (fitsTheScreen) {
@@ -257,13 +258,16 @@ class GridWindowsTest : public QObject {
     QTest::newRow("right of it") << wide << QRect(1000, 0, 400, 300) << QPoint(1408, 0);
     QTest::newRow("left of it") << wide << QRect(1500, 100, 400, 300) << QPoint(1092, 100);
     QTest::newRow("below it") << QRect(0, 0, 800, 600) << QRect(40, 40, 400, 200) << QPoint(40, 248);
-    QTest::newRow("no room: fanned out") << QRect(0, 0, 500, 400) << QRect(40, 40, 400, 300) << QPoint(64, 64);
+    QTest::newRow("no room: the top-left of the screen") << QRect(0, 0, 500, 400) << QRect(40, 40, 400, 300)
+                                                         << QPoint(0, 0);
   }
   void windowsOpenBesideTheirPartnerWhereTheScreenAllows() {
     QFETCH(QRect, screen);
     QFETCH(QRect, partner);
     QFETCH(QPoint, place);
-    QCOMPARE(FirstPlace(screen, std::nullopt, partner, QSize(400, 300), 1), place);
+    const QRect frame = PlaceNewWindow({.available = screen, .wanted = QSize(400, 300), .partner = partner});
+    QCOMPARE(frame.topLeft(), place);
+    QCOMPARE(frame.size(), QSize(400, 300));
   }
 
   void aMinusSignThenTwo() {

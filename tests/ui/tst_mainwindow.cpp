@@ -20,6 +20,7 @@
 
 #include "core/Core.h"
 #include "core/mainwindow/MainWindowControls.h"
+#include "core/mainwindow/MainWindowEvents.h"
 #include "support/FakeDesktop.h"
 #include "support/Screenshots.h"
 #include "support/StartStates.h"
@@ -50,6 +51,7 @@ class TestMainWindow : public QObject {
   std::unique_ptr<mxb::test::FakeDesktop> desktop;
   std::unique_ptr<Core> core;
   std::unique_ptr<MainWindow> window;
+  int syncs = 0;  // the main window runs a handler, then asks for a sync: once per event
 
   template <typename T = QWidget>
   T* W(std::string_view name) {
@@ -64,7 +66,11 @@ class TestMainWindow : public QObject {
   void init() {
     desktop = std::make_unique<mxb::test::FakeDesktop>();
     core = std::make_unique<Core>(*desktop);
-    window = std::make_unique<MainWindow>(*core, [this] { window->Sync(); });
+    syncs = 0;
+    window = std::make_unique<MainWindow>(*core, [this] {
+      ++syncs;
+      window->Sync();
+    });
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
   }
@@ -331,6 +337,73 @@ class TestMainWindow : public QObject {
     QVERIFY(core->main["chkSymmetric"].checked);
     Click("chkSymmetric");
     QVERIFY(!core->main["chkSymmetric"].checked);
+  }
+
+  // Every way a person changes an option or a check box runs its handler once; a
+  // change the program makes and Sync shows runs none.
+  void everyOptionAndCheckBoxRunsItsHandlerOnceWhicheverWayItChanges_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("way");
+    const char* const names[] = {"OptCreate(0)", "OptCreate(1)", "OptCreate(2)", "OptCreate(3)", "OptSystem(0)",
+                                 "OptSystem(1)", "OptSystem(2)", "OptPivot(0)",  "OptPivot(1)",  "chkSymmetric",
+                                 "chkIntegers"};
+    for (const char* name : names) {
+      for (const char* way : {"mouse", "space key", "accessible toggle"}) {
+        QTest::newRow(qPrintable(QStringLiteral("%1 by %2").arg(QLatin1String(name), QLatin1String(way))))
+            << QString::fromLatin1(name) << QString::fromLatin1(way);
+      }
+    }
+  }
+  void everyOptionAndCheckBoxRunsItsHandlerOnceWhicheverWayItChanges() {
+    QFETCH(QString, name);
+    QFETCH(QString, way);
+    const std::string n = name.toStdString();
+    auto* button = W<QAbstractButton>(n);
+    const bool option = qobject_cast<QRadioButton*>(button) != nullptr;
+    // The program selects another member of the group (or clears the box) first.
+    if (option) {
+      const std::string group = n.substr(0, n.find('('));
+      const int index = std::stoi(n.substr(n.find('(') + 1));
+      mxb::SelectOption(core->main, group, index == 0 ? 1 : 0);
+    } else {
+      core->main[n].checked = false;
+    }
+    window->Sync();
+    QCOMPARE(syncs, 0);
+    QVERIFY(!button->isChecked());
+
+    const bool accessible = way.startsWith(QLatin1String("accessible"));
+    const QString action = QAccessibleActionInterface::toggleAction();
+    if (accessible) {
+      QAccessibleInterface* a = QAccessible::queryAccessibleInterface(button);
+      QVERIFY(a != nullptr && a->actionInterface() != nullptr);
+      if (!a->actionInterface()->actionNames().contains(action)) QSKIP("the button offers no such action");
+    }
+    auto change = [&] {
+      if (way == QLatin1String("mouse")) {
+        QTest::mouseClick(button, Qt::LeftButton);
+      } else if (way == QLatin1String("space key")) {
+        button->setFocus(Qt::OtherFocusReason);
+        QTest::keyClick(button, Qt::Key_Space);
+      } else {
+        QAccessible::queryAccessibleInterface(button)->actionInterface()->doAction(action);
+      }
+    };
+    change();
+    QTRY_COMPARE(syncs, 1);
+    QCoreApplication::processEvents();  // nothing queued runs it again
+    QCOMPARE(syncs, 1);
+    QVERIFY(core->main[n].checked);
+    QVERIFY(button->isChecked());
+    if (!option) {
+      change();
+      QTRY_COMPARE(syncs, 2);
+      QCoreApplication::processEvents();
+      QCOMPARE(syncs, 2);
+      QVERIFY(!core->main[n].checked);
+    }
+    // What the handler did is what the screen shows: Create reads the same option.
+    if (n == "OptCreate(2)") QVERIFY(!core->main["txtColsCreated"].enabled);
   }
 
   void syncShowsWhatCoreSays() {
