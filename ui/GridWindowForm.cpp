@@ -15,6 +15,7 @@
 #include <QKeyEvent>
 #include <QScreen>
 #include <QScrollBar>
+#include <QStyledItemDelegate>
 #include <QToolTip>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -54,6 +55,21 @@ QString BoxStyle(Rgb back) {
       .arg(ToQColor(back).name());
 }
 
+// Draws a cell as selected only while its view shows the selection.
+class CellDelegate : public QStyledItemDelegate {
+ public:
+  explicit CellDelegate(GridView* view) : QStyledItemDelegate(view), view_(view) {}
+
+ protected:
+  void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+    QStyledItemDelegate::initStyleOption(option, index);
+    if (!view_->selectionShown()) option->state &= ~QStyle::State_Selected;
+  }
+
+ private:
+  GridView* view_;
+};
+
 }  // namespace
 
 std::optional<char32_t> TypedCharacter(const QKeyEvent& event) {
@@ -90,9 +106,16 @@ GridView::GridView(QWidget* parent) : QTableView(parent), corner_(new QLabel(thi
     header->setMinimumSectionSize(4);
   }
   verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+  setItemDelegate(new CellDelegate(this));
   corner_->setObjectName(QStringLiteral("corner"));
   corner_->setAlignment(Qt::AlignCenter);
   corner_->hide();
+}
+
+void GridView::setSelectionShown(bool shown) {
+  if (shown == selectionShown_) return;
+  selectionShown_ = shown;
+  viewport()->update();
 }
 
 void GridView::keyPressEvent(QKeyEvent* event) {
@@ -298,7 +321,12 @@ void GridWindowForm::AddClipboardActions() {
   if (KindOf(frame_) == GridKind::Editable) {
     add(QStringLiteral("Paste"), QKeySequence::Paste, [this] { PasteCells(core_, frame_); });
   }
-  add(QStringLiteral("Select All"), QKeySequence::SelectAll, [this] { view_->selectAll(); });
+  add(QStringLiteral("Select All"), QKeySequence::SelectAll, [this] {
+    selectingAll_ = true;
+    view_->selectAll();
+    selectingAll_ = false;
+    view_->setSelectionShown(true);
+  });
   view_->setContextMenuPolicy(Qt::ActionsContextMenu);
   view_->addActions(clipboardActions_);
   if (editor_ != nullptr) {
@@ -321,6 +349,9 @@ void GridWindowForm::OnSelectionChanged() {
                         std::max(range->bottom, r.bottom), std::max(range->right, r.right)};
     }
   }
+  // One cell is the current cell, not a selection; Select All shows even one cell.
+  const bool single = !range || (range->top == range->bottom && range->left == range->right);
+  if (!selectingAll_) view_->setSelectionShown(!single);
   MSFlexGrid_SelChange(core_, frame_, range);
 }
 

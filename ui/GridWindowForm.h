@@ -32,12 +32,18 @@ class GridView : public QTableView {
   std::function<void(char32_t)> onCharacter;
   QLabel* corner() const { return corner_; }
 
+  // Whether the selection is drawn in the selection colour: only for two cells or
+  // more, or after Select All. A single cell that was clicked keeps its own colours.
+  bool selectionShown() const { return selectionShown_; }
+  void setSelectionShown(bool shown);
+
  protected:
   void keyPressEvent(QKeyEvent* event) override;
   void updateGeometries() override;
 
  private:
   QLabel* corner_;
+  bool selectionShown_ = false;
 };
 
 // txtDataEntry: the editor of an editable window, or the read-only cell box.
@@ -131,6 +137,7 @@ class GridWindowForm : public QWidget {
   bool shownBefore_ = false;
   bool wide_ = false;  // the slot's display as last synced
   bool applyingCurrent_ = false;
+  bool selectingAll_ = false;  // the selection being made is Select All's
   std::optional<QRect> personFrame_;
 };
 

@@ -415,6 +415,47 @@ class GridWindowsTest : public QObject {
     QCOMPARE(form->grid()->corner()->text(), QStringLiteral("Eigenvalues ="));
   }
 
+  // One clicked cell keeps its own colours once the editor has left it; two cells or
+  // more, and Select All even of one cell, show the selection colour.
+  void onlyASelectionOfTwoCellsOrSelectAllShowsTheSelectionColour() {
+    const QColor editable = ToQColor(kEditableCellBack);
+    GridWindowForm* a = ShowMatrix(FrameId::A, 3, 3);
+    QVERIFY(a != nullptr);
+    const QColor selected = a->grid()->palette().color(QPalette::Active, QPalette::Highlight);
+    QVERIFY(selected != editable);
+    auto colourAt = [&](std::int32_t r, std::int32_t c) {
+      // Toggle Width hides the editor; twice, the display is as before.
+      return CellColour(a, a->grab().toImage(), r, c);
+    };
+    auto hideEditor = [&] {
+      QTest::mouseClick(a->toggleWidth(), Qt::LeftButton);
+      QTest::mouseClick(a->toggleWidth(), Qt::LeftButton);
+      QVERIFY(!a->editor()->isVisible());
+    };
+    Click(a, 2, 2);
+    hideEditor();
+    QCOMPARE(colourAt(2, 2), editable);
+    QTest::mouseClick(a->grid()->viewport(), Qt::LeftButton, Qt::ShiftModifier, CellRect(a, 3, 3).center());
+    hideEditor();
+    QCOMPARE(colourAt(2, 2), selected);
+    QCOMPARE(colourAt(3, 3), selected);
+    QCOMPARE(colourAt(1, 1), editable);
+    Click(a, 1, 1);
+    hideEditor();
+    QCOMPARE(colourAt(3, 3), editable);
+    QCOMPARE(colourAt(1, 1), editable);
+
+    GridWindowForm* one = ShowMatrix(FrameId::B, 1, 1);
+    QVERIFY(one != nullptr);
+    one->grid()->setFocus();
+    QTest::keyClick(one->grid(), Qt::Key_A, Qt::ControlModifier);
+    // The current cell's focus frame tints it a little.
+    const QColor shown = CellColour(one, one->grab().toImage(), 1, 1);
+    QVERIFY2(std::abs(shown.red() - selected.red()) + std::abs(shown.green() - selected.green()) +
+                     std::abs(shown.blue() - selected.blue()) <= 6,
+             qPrintable(shown.name()));
+  }
+
   // What the person sees: the cells, the headers and the editor or box in their
   // colours, the numbers in them.
   void theWindowsShowTheirCellsInTheirColours() {
