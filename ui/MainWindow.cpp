@@ -14,6 +14,9 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QStyle>
 #include <QTimer>
 #include <QUrl>
 #include <charconv>
@@ -214,7 +217,20 @@ MainWindow::MainWindow(Core& core, std::function<void()> syncAll, QWidget* paren
     }
   }
   Sync();
-  layout()->setSizeConstraint(QLayout::SetFixedSize);
+  // The window opens just large enough for the arrangement, or as large as the screen
+  // allows; the person may size it, and the panels keep their places in it.
+  auto* scroll = static_cast<QScrollArea*>(centralWidget());
+  const QSize client = scroll->widget()->size();
+  const QSize menu(0, menuBar()->sizeHint().height());
+  QSize wanted = client + menu;
+  if (const QScreen* s = screen()) {
+    const QSize room = s->availableGeometry().size() - QSize(16, 48);  // the window frame
+    if (wanted.width() > room.width() || wanted.height() > room.height()) {
+      const int bar = scroll->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+      wanted = (wanted + QSize(bar, bar)).boundedTo(room);
+    }
+  }
+  resize(wanted);
   // The window starts with the focus on A's "Create", not in a text box: a box that
   // already had the focus would gain none from the first click, and its text would
   // not be selected for typing over.
@@ -279,7 +295,21 @@ void MainWindow::BuildControls() {
   client->setAttribute(Qt::WA_StyledBackground, true);
   client->setFont(CaptionFont());
   client->setFixedSize(Px(kMainClientWidth), Px(kMainClientHeight));
-  setCentralWidget(client);
+  // The arrangement keeps its designed size: a larger window shows more of the
+  // window's colour around it, a smaller one scrolls.
+  auto* scroll = new QScrollArea(this);
+  scroll->setObjectName(QStringLiteral("clientScroll"));
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setWidgetResizable(false);
+  scroll->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  QPalette cyan = scroll->palette();
+  cyan.setColor(QPalette::Window, QColor(192, 255, 255));
+  cyan.setColor(QPalette::Base, QColor(192, 255, 255));
+  scroll->setPalette(cyan);
+  scroll->viewport()->setPalette(cyan);
+  scroll->viewport()->setAutoFillBackground(true);
+  scroll->setWidget(client);
+  setCentralWidget(scroll);
 
   for (const PlacedControl& p : MainWindowArrangement()) {
     if (!core_.main.Has(p.name)) throw std::logic_error("undeclared control " + p.name);

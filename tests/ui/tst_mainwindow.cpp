@@ -10,6 +10,8 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QStyle>
 #include <QTest>
@@ -505,13 +507,46 @@ class TestMainWindow : public QObject {
     QCOMPARE(Background(W("txtRowsA")), green);
     QCOMPARE(Background(W("lblDeterminantOfA")), paleYellow);
     QCOMPARE(Background(W("lblRowsSolution")), paleYellow);
-    const QImage client = window->centralWidget()->grab().toImage();
+    const QImage client = qobject_cast<QScrollArea*>(window->centralWidget())->widget()->grab().toImage();
     QCOMPARE(client.pixelColor(client.width() - 2, client.height() - 2), cyan);
 
     const QFont font = W("cmdTask(5)")->font();
     QCOMPARE(font.pointSizeF(), 8.25);
     QVERIFY(font.bold());
     mxb::test::KeepScreenshot(*window, QStringLiteral("main_start"));
+  }
+
+  // The person may size the window: the panels keep their places and sizes, a larger
+  // window shows the window's colour around them, a smaller one scrolls to them.
+  void theWindowResizesAndItsPanelsKeepTheirPlaces() {
+    const QColor cyan(192, 255, 255);
+    QWidget* task = W("fraTask");
+    const QRect before = task->geometry();
+    const QSize start = window->size();
+    QVERIFY(window->minimumSize().width() < start.width() && window->minimumSize().height() < start.height());
+    auto* scroll = qobject_cast<QScrollArea*>(window->centralWidget());
+    QVERIFY(scroll != nullptr);
+    // Where the screen has room, every control shows at the opening size without scrolling.
+    const QSize room = window->screen()->availableGeometry().size();
+    if (room.width() >= 1100 && room.height() >= 720) {
+      QVERIFY(!scroll->horizontalScrollBar()->isVisible() && !scroll->verticalScrollBar()->isVisible());
+    } else {
+      QVERIFY(window->frameGeometry().width() <= room.width() && window->frameGeometry().height() <= room.height());
+    }
+
+    const QSize larger = scroll->widget()->size() + QSize(300, 300);
+    window->resize(larger);
+    QTRY_COMPARE(window->size(), larger);
+    QCOMPARE(task->geometry(), before);
+    QTRY_VERIFY(!scroll->horizontalScrollBar()->isVisible() && !scroll->verticalScrollBar()->isVisible());
+    const QImage shot = window->centralWidget()->grab().toImage();
+    QCOMPARE(shot.pixelColor(shot.width() - 2, shot.height() - 2), cyan);
+    QCOMPARE(shot.pixelColor(shot.width() - 2, 2), cyan);
+
+    window->resize(start / 2);
+    QTRY_COMPARE(window->size(), start / 2);
+    QCOMPARE(task->geometry(), before);
+    QTRY_VERIFY(scroll->horizontalScrollBar()->maximum() > 0 && scroll->verticalScrollBar()->maximum() > 0);
   }
 };
 
