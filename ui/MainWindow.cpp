@@ -231,6 +231,9 @@ MainWindow::MainWindow(Core& core, std::function<void()> syncAll, QWidget* paren
     }
   }
   resize(wanted);
+  // At the top-left of the work area, so that the room for the other windows lies in
+  // one piece to its right and below it.
+  if (const QScreen* s = screen()) move(s->availableGeometry().topLeft());
   // The window starts with the focus on A's "Create", not in a text box: a box that
   // already had the focus would gain none from the first click, and its text would
   // not be selected for typing over.

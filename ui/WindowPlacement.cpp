@@ -20,9 +20,11 @@ QSize Bounded(QSize wanted, const QRect& room) {
 QPoint Cascaded(const QRect& room, QSize size, int k) {
   const int slackX = room.width() - size.width();
   const int slackY = room.height() - size.height();
-  const int steps = 1 + std::max(0, std::min(slackX, slackY)) / kCascadeStep;
-  const int step = kCascadeStep * (std::max(0, k) % steps);
-  return room.topLeft() + QPoint(step, step);
+  // Each way wraps on its own, so a low strip still steps to the right.
+  const int stepsX = 1 + std::max(0, slackX) / kCascadeStep;
+  const int stepsY = 1 + std::max(0, slackY) / kCascadeStep;
+  const int n = std::max(0, k);
+  return room.topLeft() + QPoint(kCascadeStep * (n % stepsX), kCascadeStep * (n % stepsY));
 }
 
 }  // namespace

@@ -30,7 +30,7 @@ struct PlacementRequest {
   // that one's frame wherever that fits in the room left by the main window.
   std::optional<QRect> partner;
   // How many windows this run has cascaded so far; each one steps further down and
-  // right, and the steps wrap back to the top-left of the room.
+  // right, each way wrapping back to the room's top or left edge on its own.
   int cascade = 0;
 };
 

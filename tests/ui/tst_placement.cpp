@@ -99,22 +99,37 @@ class TestPlacement : public QObject {
     }
   }
 
-  // The cascade steps down and right, and comes back to the room's top-left when the
-  // next step would leave the room.
+  // The cascade steps down and right, each way coming back to the room's edge when
+  // the next step would leave the room; in a low strip it still steps to the right.
   void theCascadeWrapsBackToTheTopLeftOfTheRoom() {
     const QRect available(0, 0, 1600, 1000);
     const QRect main(0, 0, 1004, 646);
     const QRect right(1004 + mxb::kWindowGap, 0, 1600 - 1004 - mxb::kWindowGap, 1000);
-    QList<QPoint> places;
+    const QSize size(330, 190);
+    QList<QRect> frames;
     for (int k = 0; k < 40; ++k) {
-      places << PlaceNewWindow({.available = available, .mainWindow = main, .wanted = {330, 190}, .cascade = k})
-                    .topLeft();
+      frames << PlaceNewWindow({.available = available, .mainWindow = main, .wanted = size, .cascade = k});
+      QVERIFY(right.contains(frames.back()));
     }
-    QCOMPARE(places[0], right.topLeft());
-    QCOMPARE(places[1], right.topLeft() + QPoint(mxb::kCascadeStep, mxb::kCascadeStep));
-    const int wrap = static_cast<int>(places.indexOf(right.topLeft(), 1));
-    QVERIFY(wrap > 1);
-    QCOMPARE(wrap, 1 + (right.width() - 330) / mxb::kCascadeStep);
+    const int step = mxb::kCascadeStep;
+    QCOMPARE(frames[0].topLeft(), right.topLeft());
+    QCOMPARE(frames[1].topLeft(), right.topLeft() + QPoint(step, step));
+    const int across = 1 + (right.width() - size.width()) / step;
+    QCOMPARE(frames[across].topLeft(), right.topLeft() + QPoint(0, step * across));
+    const int down = 1 + (right.height() - size.height()) / step;
+    QVERIFY(down < 40);
+    QCOMPARE(frames[down].top(), right.top());
+
+    // Below a wide main window, and in a strip just one window high.
+    const QRect low(0, 0, 1600, 900);
+    const QRect wideMain(0, 0, 1500, 646);
+    const QRect first = PlaceNewWindow({.available = low, .mainWindow = wideMain, .wanted = size, .cascade = 0});
+    const QRect second = PlaceNewWindow({.available = low, .mainWindow = wideMain, .wanted = size, .cascade = 1});
+    QCOMPARE(first.topLeft(), QPoint(0, 654));
+    QCOMPARE(second.topLeft(), QPoint(step, 654 + step));
+    const QRect flat = PlaceNewWindow({.available = QRect(0, 0, 1600, 844), .mainWindow = wideMain, .wanted = size,
+                                       .cascade = 1});
+    QCOMPARE(flat.topLeft(), QPoint(step, 654));
   }
 
   void aWindowLargerThanTheRoomIsSizedDownToIt_data() {
