@@ -300,6 +300,19 @@ GridWindowForm::GridWindowForm(Core& core, FrameId f, std::uint64_t instance, st
   setAcceptDrops(kind == GridKind::Editable);
 }
 
+GridWindowForm::~GridWindowForm() {
+  // The model goes before its view: its persistent indexes (an accessibility client
+  // leaves one per cell it read) are dropped all at once then, not one by one with
+  // the view's cell interfaces. Nothing the view reports while it lets go of the
+  // model reaches this window.
+  for (QObject* sender : std::initializer_list<QObject*>{view_, view_->selectionModel(), view_->horizontalScrollBar(),
+                                                          view_->verticalScrollBar(), view_->horizontalHeader()}) {
+    if (sender != nullptr) QObject::disconnect(sender, nullptr, this, nullptr);
+  }
+  delete model_;
+  model_ = nullptr;
+}
+
 void GridWindowForm::AddClipboardActions() {
   auto add = [this](const QString& text, const QKeySequence& keys, std::function<void()> run) {
     auto* action = new QAction(text, this);
@@ -336,7 +349,7 @@ void GridWindowForm::AddClipboardActions() {
 }
 
 void GridWindowForm::OnSelectionChanged() {
-  if (Live() == nullptr) return;
+  if (Live() == nullptr || model_ == nullptr) return;
   const QItemSelection selection = view_->selectionModel()->selection();
   std::optional<CellRange> range;
   for (const QItemSelectionRange& part : selection) {
@@ -503,7 +516,7 @@ void GridWindowForm::SyncCurrentCell(const GridState& grid) {
 }
 
 void GridWindowForm::OnCurrentChanged(const QModelIndex& index) {
-  if (applyingCurrent_ || !index.isValid() || Live() == nullptr) return;
+  if (applyingCurrent_ || !index.isValid() || Live() == nullptr || model_ == nullptr) return;
   const std::int32_t r = model_->GridRow(index.row());
   const std::int32_t c = model_->GridCol(index.column());
   currentRow_ = r;
@@ -526,7 +539,7 @@ void GridWindowForm::SyncEditor(const GridWindow& w) {
 }
 
 void GridWindowForm::PlaceEditor() {
-  if (editor_ == nullptr) return;
+  if (editor_ == nullptr || model_ == nullptr) return;
   const QModelIndex index = model_->IndexOf(editorRow_, editorCol_);
   if (index.isValid()) editor_->setGeometry(view_->visualRect(index));
 }

@@ -70,6 +70,7 @@ class GridWindowForm : public QWidget {
   Q_OBJECT
  public:
   GridWindowForm(Core& core, FrameId f, std::uint64_t instance, std::function<void()> afterEvent);
+  ~GridWindowForm() override;
 
   FrameId frame() const { return frame_; }
   std::uint64_t instance() const { return instance_; }

@@ -35,6 +35,13 @@ class LinesModel : public QAbstractListModel {
 
   int rowCount(const QModelIndex& parent) const override { return parent.isValid() ? 0 : shown_; }
 
+  // An id that makes Qt's hash of an index its row (the hash is row * 16 + id), so
+  // the persistent indexes an accessibility client leaves behind spread out.
+  QModelIndex index(int row, int column = 0, const QModelIndex& parent = QModelIndex()) const override {
+    if (parent.isValid() || row < 0 || row >= shown_ || column != 0) return {};
+    return createIndex(row, column, quintptr(row) * (quintptr(1) - quintptr(16)));
+  }
+
   QVariant data(const QModelIndex& index, int role) const override {
     if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::AccessibleTextRole)) return {};
     const auto row = static_cast<std::size_t>(index.row());

@@ -1,5 +1,7 @@
 // The grid windows as a person meets them: clicks and keys on the real widgets.
+#include <QAccessible>
 #include <QHeaderView>
+#include <QPointer>
 #include <QScreen>
 #include <QScrollBar>
 #include <QToolTip>
@@ -413,6 +415,35 @@ class GridWindowsTest : public QObject {
     QCOMPARE(model->headerData(0, Qt::Vertical).toString(), QStringLiteral("Eigenvectors"));
     QCOMPARE(model->data(model->index(0, 0)).toString(), QStringLiteral("3"));
     QCOMPARE(form->grid()->corner()->text(), QStringLiteral("Eigenvalues ="));
+  }
+
+  // An accessibility client reads cells of a 1000 by 1000 grid one by one, each
+  // read leaving a cell interface and a persistent index behind; the texts are the
+  // grid's, and the window still goes at once when its slot is reset.
+  void anAccessibilityClientWalksAThousandByThousandGrid() {
+    GridWindowForm* form = ShowMatrix(FrameId::Product, 1000, 1000);
+    QVERIFY(form != nullptr);
+    QAccessibleInterface* table = QAccessible::queryAccessibleInterface(form->grid());
+    QVERIFY(table != nullptr && table->tableInterface() != nullptr);
+    QCOMPARE(table->tableInterface()->rowCount(), 1000);
+    QCOMPARE(table->tableInterface()->columnCount(), 1000);
+    // Every cell of the first rows, and a diagonal through the rest.
+    std::vector<std::pair<int, int>> cells;
+    for (int k = 0; k < 30000; ++k) cells.emplace_back(k / 1000, k % 1000);
+    for (int k = 30; k < 1000; ++k) cells.emplace_back(k, 999 - k);
+    for (const auto& [row, col] : cells) {
+      QAccessibleInterface* cell = table->tableInterface()->cellAt(row, col);
+      QVERIFY(cell != nullptr);
+      const QString expected = QString::number(row * 1000 + col + 1);
+      if (cell->text(QAccessible::Name) != expected) {
+        QFAIL(qPrintable(QStringLiteral("cell %1,%2 reads %3").arg(row).arg(col).arg(cell->text(QAccessible::Name))));
+      }
+    }
+    QPointer<GridWindowForm> old = form;
+    core().grids.Destroy(FrameId::Product);
+    set_->Sync();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(old.isNull());
   }
 
   // One clicked cell keeps its own colours once the editor has left it; two cells or
