@@ -599,7 +599,7 @@ void GridWindowForm::ShowFirstTime() {
       if (w != this && w->isVisible() && w->objectName() == otherName) partner = w->frameGeometry();
     }
   }
-  PlaceNewWindow(this, wanted, partner);
+  PlaceNewWindow(this, wanted, partner, !editable);
 }
 
 void GridWindowForm::GrowToFitColumns() {

@@ -77,7 +77,7 @@ QSize DecorationOf(const QWidget* window) {
   return {margins.left() + margins.right(), margins.top() + margins.bottom()};
 }
 
-void PlaceNewWindow(QWidget* window, QSize wanted, std::optional<QRect> partner) {
+void PlaceNewWindow(QWidget* window, QSize wanted, std::optional<QRect> partner, bool cascades) {
   const ScreenRoom room = RoomOnScreen();
   const QSize extra = DecorationOf(window);
   PlacementRequest request;
@@ -85,7 +85,7 @@ void PlaceNewWindow(QWidget* window, QSize wanted, std::optional<QRect> partner)
   request.mainWindow = room.mainWindow;
   request.wanted = wanted + extra;
   request.partner = partner;
-  request.cascade = CascadeCount()++;
+  request.cascade = cascades ? CascadeCount()++ : 0;
   const QRect frame = mxb::PlaceNewWindow(request);
   const QSize client = (frame.size() - extra).expandedTo(QSize(1, 1));
   window->setProperty(kPlacedFrame, frame);

@@ -25,7 +25,10 @@ QSize DecorationOf(const QWidget* window);
 // Opens `window` (not yet shown) with a client area of `wanted`, placed as
 // PlaceNewWindow says. The window system's frame is taken from the window itself
 // when it has been on the screen, else from the main window's.
-void PlaceNewWindow(QWidget* window, QSize wanted, std::optional<QRect> partner = std::nullopt);
+// A window that does not cascade (A's and B's, typed into side by side) opens at the
+// top-left of its room.
+void PlaceNewWindow(QWidget* window, QSize wanted, std::optional<QRect> partner = std::nullopt,
+                    bool cascades = true);
 
 // Moves and sizes `window` to the frame `frame`, as far as it lies inside the work area.
 void MoveToFrame(QWidget* window, const QRect& frame);

@@ -79,7 +79,9 @@ class TestPlacement : public QObject {
     for (const Opened& w : Session()) {
       PlacementRequest request{.available = available, .mainWindow = main, .wanted = w.wanted};
       if (w.besideA) request.partner = a;
-      request.cascade = cascade++;
+      // A and B open at the top-left of their room, to have room side by side.
+      const bool editable = !a || w.besideA;
+      request.cascade = editable ? 0 : cascade++;
       const QRect frame = PlaceNewWindow(request);
       const QString at = QStringLiteral("%1 at %2,%3 %4x%5")
                              .arg(QLatin1String(w.name))
