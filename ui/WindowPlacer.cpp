@@ -96,8 +96,7 @@ void PlaceNewWindow(QWidget* window, QSize wanted, std::optional<QRect> partner,
 
 void MoveToFrame(QWidget* window, const QRect& wanted) {
   const QRect frame = KeptInside(wanted, RoomOnScreen().available);
-  const QMargins margins = FrameMargins(window);
-  const QSize extra(margins.left() + margins.right(), margins.top() + margins.bottom());
+  const QSize extra = DecorationOf(window);
   const QSize client = (frame.size() - extra).expandedTo(QSize(1, 1));
   window->setProperty(kPlacedFrame, frame);
   window->setProperty(kPlacedSize, client);
