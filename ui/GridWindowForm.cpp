@@ -578,7 +578,7 @@ void GridWindowForm::ShowFirstTime() {
   WatchForPersonPlacing(this);
   if (personFrame_) {
     // Put back where the person had the window before its slot was reset.
-    MoveToFrame(this, *personFrame_);
+    RestorePlace(this, *personFrame_);
     return;
   }
   const QSize content = ContentSize().expandedTo(kSmallestWindow);
@@ -640,7 +640,7 @@ void GridWindowForm::changeEvent(QEvent* event) {
 namespace mxb {
 
 std::optional<QRect> GridWindowForm::PersonFrame() const {
-  if (shownBefore_ && PlacedByPerson(this)) return frameGeometry();
+  if (shownBefore_ && PlacedByPerson(this)) return QRect(frameGeometry().topLeft(), size());
   return personFrame_;
 }
 

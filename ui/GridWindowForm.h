@@ -81,7 +81,8 @@ class GridWindowForm : public QWidget {
   // The height of a data row in pixels.
   int RowPixels() const;
 
-  // Where the person had this slot's window before; it opens there again.
+  // Where the person had this slot's window before (its frame's top-left and its
+  // client size); it opens there again.
   void SetPersonFrame(std::optional<QRect> frame) { personFrame_ = frame; }
   // The frame to keep for the next window of this slot, if the person placed this one.
   std::optional<QRect> PersonFrame() const;

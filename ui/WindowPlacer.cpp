@@ -104,6 +104,16 @@ void MoveToFrame(QWidget* window, const QRect& wanted) {
   window->move(frame.topLeft());
 }
 
+void RestorePlace(QWidget* window, const QRect& place) {
+  const QSize extra = DecorationOf(window);
+  const QRect frame = KeptInside(QRect(place.topLeft(), place.size() + extra), RoomOnScreen().available);
+  const QSize client = (frame.size() - extra).expandedTo(QSize(1, 1));
+  window->setProperty(kPlacedFrame, frame);
+  window->setProperty(kPlacedSize, client);
+  window->resize(client);
+  window->move(frame.topLeft());
+}
+
 void KeepOnScreen(QWidget* window) {
   auto check = [window] {
     if (!window->isVisible() || PlacedByPerson(window)) return;

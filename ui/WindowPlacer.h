@@ -37,6 +37,10 @@ void MoveToFrame(QWidget* window, const QRect& frame);
 // work area if its frame came out larger than the window was placed for.
 void KeepOnScreen(QWidget* window);
 
+// Puts a new window where an earlier one was: `place` holds that one's frame position
+// and client size. Kept inside the work area.
+void RestorePlace(QWidget* window, const QRect& place);
+
 // Watches a window for the person moving or sizing it; PlacedByPerson then says so
 // for the rest of the window's life.
 void WatchForPersonPlacing(QWidget* window);

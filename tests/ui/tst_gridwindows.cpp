@@ -24,6 +24,9 @@ class QWindowSystemInterface {
   struct SynchronousDelivery {};
   template <typename Delivery>
   static bool handleCloseEvent(QWindow* window);
+  // The window system moved or sized a window (the person dragged its frame).
+  template <typename Delivery>
+  static void handleGeometryChange(QWindow* window, const QRect& newRect);
 };
 
 namespace mxb {
@@ -444,6 +447,35 @@ class GridWindowsTest : public QObject {
     set_->Sync();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(old.isNull());
+  }
+
+  // A window the person moved and sized opens there again after its slot is reset,
+  // and Toggle Width no longer changes its size.
+  void aWindowThePersonPlacedStaysWhereTheyPutIt() {
+    GridWindowForm* a = ShowMatrix(FrameId::A, 3, 3);
+    QVERIFY(a != nullptr);
+    const QRect placed = a->geometry();
+    const QRect chosen(placed.left() + 50, placed.top() + 60, placed.width() + 40, placed.height() + 30);
+    QWindowSystemInterface::handleGeometryChange<QWindowSystemInterface::SynchronousDelivery>(a->windowHandle(),
+                                                                                              chosen);
+    QTRY_COMPARE(a->geometry(), chosen);
+    QTest::mouseClick(a->toggleWidth(), Qt::LeftButton);
+    QCoreApplication::processEvents();
+    QCOMPARE(a->geometry(), chosen);
+
+    core().grids.Destroy(FrameId::A);
+    set_->Sync();
+    GridWindowForm* again = ShowMatrix(FrameId::A, 2, 2);
+    QVERIFY(again != nullptr && again != a);
+    QTRY_COMPARE(again->geometry(), chosen);
+
+    // The program's own placing is not the person's: a window it placed still grows.
+    GridWindowForm* sum = ShowMatrix(FrameId::Sum, 2, 2);
+    QVERIFY(sum != nullptr);
+    const int before = sum->width();
+    QTest::mouseClick(sum->toggleWidth(), Qt::LeftButton);
+    QCoreApplication::processEvents();
+    QVERIFY(sum->width() > before);
   }
 
   // One clicked cell keeps its own colours once the editor has left it; two cells or
