@@ -51,8 +51,8 @@ std::string BatchDesktop::NextFileName(std::string_view dialog) {
   return name;
 }
 
-std::string BatchDesktop::ChooseFileToOpen() { return NextFileName("open"); }
-std::string BatchDesktop::ChooseFileToSave() { return NextFileName("save"); }
+std::string BatchDesktop::ChooseFileToOpen(FileDialogFor) { return NextFileName("open"); }
+std::string BatchDesktop::ChooseFileToSave(FileDialogFor) { return NextFileName("save"); }
 
 bool BatchDesktop::RunLongTask(std::string_view, const std::function<void()>& work) {
   work();

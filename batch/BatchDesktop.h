@@ -44,8 +44,8 @@ class BatchDesktop : public Desktop {
   std::function<void(const MessageRequest&)> onMessage;
 
   Answer ShowMessage(const MessageRequest& request) override;
-  std::string ChooseFileToOpen() override;
-  std::string ChooseFileToSave() override;
+  std::string ChooseFileToOpen(FileDialogFor purpose = FileDialogFor::AnyFile) override;
+  std::string ChooseFileToSave(FileDialogFor purpose = FileDialogFor::AnyFile) override;
   void Beep() override {}
   void RaiseMainWindow() override {}
   void ProcessPendingEvents() override {}

@@ -14,8 +14,8 @@ namespace mxb::bench {
 class SilentDesktop : public Desktop {
  public:
   Answer ShowMessage(const MessageRequest&) override { return Answer::Ok; }
-  std::string ChooseFileToOpen() override { return {}; }
-  std::string ChooseFileToSave() override { return {}; }
+  std::string ChooseFileToOpen(FileDialogFor = FileDialogFor::AnyFile) override { return {}; }
+  std::string ChooseFileToSave(FileDialogFor = FileDialogFor::AnyFile) override { return {}; }
   void Beep() override {}
   void RaiseMainWindow() override {}
   void ProcessPendingEvents() override {}

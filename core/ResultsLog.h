@@ -21,6 +21,9 @@ struct ResultsLog {
   WindowState window;
   std::vector<std::string> lines;
   std::uint64_t clearCount = 0;  // bumped by every ClearLog
+  // A note in plain words shown beside the lines, never among them: why the last
+  // eigen run stopped before every eigenvalue settled. Empty when there is none.
+  std::string note;
 };
 
 // The last line of every block: 80 em dashes (U+2014) in UTF-8, nothing else.

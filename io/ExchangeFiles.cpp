@@ -25,7 +25,7 @@ std::string_view TargetName(FrameId f) {
 void Refuse(Core& core, const std::string& text) { ShowOkMessage(core.desktop, text, MessageIcon::Critical); }
 
 void ImportThroughDialog(Core& core, FrameId target) {
-  const std::string path = core.desktop.ChooseFileToOpen();
+  const std::string path = core.desktop.ChooseFileToOpen(FileDialogFor::Exchange);
   if (path.empty()) return;
   ImportExchangeFile(core, target, path);
 }
@@ -91,7 +91,7 @@ void ExportMatrix(Core& core, FrameId f, ExchangeForm form) {
     m = std::move(block->values);
   }
   if (m.empty()) return;
-  const std::string path = core.desktop.ChooseFileToSave();
+  const std::string path = core.desktop.ChooseFileToSave(FileDialogFor::Exchange);
   if (path.empty()) return;
   WithinMemory(core, "Exporting \"" + std::string(Info(f).frameCaption) + "\"", [&] {
     WriteFileSafely(core, path, [&](std::ostream& out) {

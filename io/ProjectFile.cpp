@@ -323,20 +323,20 @@ bool WriteProject(Core& core, const std::string& path) {
 
 void mnuOpen_Click(Core& core) {
   if (!core.main[ctl::mnuOpen].enabled) return;  // greyed once A or B came from a file
-  const std::string path = core.desktop.ChooseFileToOpen();
+  const std::string path = core.desktop.ChooseFileToOpen(FileDialogFor::Project);
   if (path.empty()) return;
   ReadProject(core, WithProjectExtension(path));
 }
 
 void mnuSave_Click(Core& core) {
   std::string path = core.wb.CurrentPath;
-  if (path.empty()) path = ChooseSaveFile(core);
+  if (path.empty()) path = core.desktop.ChooseFileToSave(FileDialogFor::Project);
   if (path.empty()) return;
   WriteProject(core, WithProjectExtension(std::move(path)));
 }
 
 void mnuSaveAs_Click(Core& core) {
-  std::string path = ChooseSaveFile(core);
+  std::string path = core.desktop.ChooseFileToSave(FileDialogFor::Project);
   if (path.empty()) return;
   WriteProject(core, WithProjectExtension(std::move(path)));
 }

@@ -9,9 +9,8 @@ namespace mxb {
 AboutWindow::AboutWindow(QWidget* owner) : QWidget(owner, Qt::Window) {
   setObjectName(QStringLiteral("frmAbout"));
   setAttribute(Qt::WA_DeleteOnClose);
-  // Qt puts the application's name into a caption that is empty; a blank keeps the
-  // caption empty as the person sees it.
-  setWindowTitle(QStringLiteral(" "));
+  // A caption says what the window is in the task bar and the window list.
+  setWindowTitle(QStringLiteral("About Matrivo"));
   resize(300, 160);
 }
 
@@ -27,7 +26,7 @@ void AboutWindow::paintEvent(QPaintEvent*) {
   const QFontMetrics metrics(font());
   int top = 0;
   for (const QString& line : printed_) {
-    painter.drawText(QPoint(0, top + metrics.ascent()), line);
+    painter.drawText(QPoint(kAboutMargin, top + metrics.ascent()), line);
     top += metrics.height();
   }
 }

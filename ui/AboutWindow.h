@@ -7,10 +7,13 @@
 
 namespace mxb {
 
-// frmAbout: a plain window without a caption or controls, whose text is printed onto
+// frmAbout: a plain window captioned "About Matrivo", without controls, whose text is printed onto
 // its surface line by line in its default font, from the top left down. A click
 // anywhere closes it for good (the window is deleted), so the next About starts on a
 // fresh one.
+// The room between the window's left edge and the printed text, in pixels.
+inline constexpr int kAboutMargin = 16;
+
 class AboutWindow : public QWidget {
   Q_OBJECT
  public:

@@ -39,6 +39,13 @@ int GridModel::rowCount(const QModelIndex& parent) const { return parent.isValid
 
 int GridModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : cols_; }
 
+QModelIndex GridModel::index(int row, int column, const QModelIndex& parent) const {
+  if (parent.isValid() || row < 0 || column < 0 || row >= rows_ || column >= cols_) return {};
+  // The hash is row * 16 + column + id; unsigned arithmetic wraps the sum to
+  // row * cols + column.
+  return createIndex(row, column, quintptr(row) * (quintptr(cols_) - quintptr(16)));
+}
+
 QModelIndex GridModel::IndexOf(std::int32_t r, std::int32_t c) const {
   const int row = r - headerRows_;
   const int col = c - headerCols_;

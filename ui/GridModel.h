@@ -25,6 +25,11 @@ class GridModel : public QAbstractTableModel {
 
   int rowCount(const QModelIndex& parent = QModelIndex()) const override;
   int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+  // Every index carries an id that makes Qt's hash of it the cell's place in the
+  // table, row after row: the persistent indexes that accessibility clients leave
+  // behind (one per cell read) then spread over the hash instead of piling up on
+  // the few values that row * 16 + column gives.
+  QModelIndex index(int row, int column, const QModelIndex& parent = QModelIndex()) const override;
   QVariant data(const QModelIndex& index, int role) const override;
   QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
   Qt::ItemFlags flags(const QModelIndex& index) const override;

@@ -15,6 +15,7 @@
 #include <QKeyEvent>
 #include <QScreen>
 #include <QScrollBar>
+#include <QStyledItemDelegate>
 #include <QToolTip>
 #include <QVBoxLayout>
 #include <unistd.h>
@@ -25,6 +26,7 @@
 #include "io/ExchangeFiles.h"
 #include "io/FileAccess.h"
 #include "ui/WindowPlacement.h"
+#include "ui/WindowPlacer.h"
 
 namespace mxb {
 
@@ -56,6 +58,21 @@ QString BoxStyle(Rgb back) {
   return QStringLiteral("QLineEdit { background-color: %1; color: black; border: 1px solid black; }")
       .arg(ToQColor(back).name());
 }
+
+// Draws a cell as selected only while its view shows the selection.
+class CellDelegate : public QStyledItemDelegate {
+ public:
+  explicit CellDelegate(GridView* view) : QStyledItemDelegate(view), view_(view) {}
+
+ protected:
+  void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+    QStyledItemDelegate::initStyleOption(option, index);
+    if (!view_->selectionShown()) option->state &= ~QStyle::State_Selected;
+  }
+
+ private:
+  GridView* view_;
+};
 
 }  // namespace
 
@@ -93,9 +110,16 @@ GridView::GridView(QWidget* parent) : QTableView(parent), corner_(new QLabel(thi
     header->setMinimumSectionSize(4);
   }
   verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+  setItemDelegate(new CellDelegate(this));
   corner_->setObjectName(QStringLiteral("corner"));
   corner_->setAlignment(Qt::AlignCenter);
   corner_->hide();
+}
+
+void GridView::setSelectionShown(bool shown) {
+  if (shown == selectionShown_) return;
+  selectionShown_ = shown;
+  viewport()->update();
 }
 
 void GridView::keyPressEvent(QKeyEvent* event) {
@@ -282,6 +306,19 @@ GridWindowForm::GridWindowForm(Core& core, FrameId f, std::uint64_t instance, st
   setAcceptDrops(kind == GridKind::Editable);
 }
 
+GridWindowForm::~GridWindowForm() {
+  // The model goes before its view: its persistent indexes (an accessibility client
+  // leaves one per cell it read) are dropped all at once then, not one by one with
+  // the view's cell interfaces. Nothing the view reports while it lets go of the
+  // model reaches this window.
+  for (QObject* sender : std::initializer_list<QObject*>{view_, view_->selectionModel(), view_->horizontalScrollBar(),
+                                                          view_->verticalScrollBar(), view_->horizontalHeader()}) {
+    if (sender != nullptr) QObject::disconnect(sender, nullptr, this, nullptr);
+  }
+  delete model_;
+  model_ = nullptr;
+}
+
 void GridWindowForm::AddClipboardActions() {
   auto add = [this](const QString& text, const QKeySequence& keys, std::function<void()> run) {
     auto* action = new QAction(text, this);
@@ -303,7 +340,12 @@ void GridWindowForm::AddClipboardActions() {
   if (KindOf(frame_) == GridKind::Editable) {
     add(QStringLiteral("Paste"), QKeySequence::Paste, [this] { PasteCells(core_, frame_); });
   }
-  add(QStringLiteral("Select All"), QKeySequence::SelectAll, [this] { view_->selectAll(); });
+  add(QStringLiteral("Select All"), QKeySequence::SelectAll, [this] {
+    selectingAll_ = true;
+    view_->selectAll();
+    selectingAll_ = false;
+    view_->setSelectionShown(true);
+  });
   add(QStringLiteral("Export as CSV..."), QKeySequence(),
       [this] { ExportMatrix(core_, frame_, ExchangeForm::Csv); });
   add(QStringLiteral("Export as Matrix Market..."), QKeySequence(),
@@ -317,7 +359,7 @@ void GridWindowForm::AddClipboardActions() {
 }
 
 void GridWindowForm::OnSelectionChanged() {
-  if (Live() == nullptr) return;
+  if (Live() == nullptr || model_ == nullptr) return;
   const QItemSelection selection = view_->selectionModel()->selection();
   std::optional<CellRange> range;
   for (const QItemSelectionRange& part : selection) {
@@ -330,6 +372,9 @@ void GridWindowForm::OnSelectionChanged() {
                         std::max(range->bottom, r.bottom), std::max(range->right, r.right)};
     }
   }
+  // One cell is the current cell, not a selection; Select All shows even one cell.
+  const bool single = !range || (range->top == range->bottom && range->left == range->right);
+  if (!selectingAll_) view_->setSelectionShown(!single);
   MSFlexGrid_SelChange(core_, frame_, range);
 }
 
@@ -430,9 +475,11 @@ void GridWindowForm::Sync(const GridWindow& w) {
   if (w.window.showCount != showCount_) {
     showCount_ = w.window.showCount;
     if (w.window.visible) {
-      if (!shownBefore_) ShowFirstTime();
+      const bool first = !shownBefore_;
+      if (first) ShowFirstTime();
       if (isMinimized()) setWindowState(windowState() & ~Qt::WindowMinimized);
       show();
+      if (first) KeepOnScreen(this);
       raise();
       activateWindow();
     }
@@ -493,7 +540,7 @@ void GridWindowForm::SyncCurrentCell(const GridState& grid) {
 }
 
 void GridWindowForm::OnCurrentChanged(const QModelIndex& index) {
-  if (applyingCurrent_ || !index.isValid() || Live() == nullptr) return;
+  if (applyingCurrent_ || !index.isValid() || Live() == nullptr || model_ == nullptr) return;
   const std::int32_t r = model_->GridRow(index.row());
   const std::int32_t c = model_->GridCol(index.column());
   currentRow_ = r;
@@ -516,7 +563,7 @@ void GridWindowForm::SyncEditor(const GridWindow& w) {
 }
 
 void GridWindowForm::PlaceEditor() {
-  if (editor_ == nullptr) return;
+  if (editor_ == nullptr || model_ == nullptr) return;
   const QModelIndex index = model_->IndexOf(editorRow_, editorCol_);
   if (index.isValid()) editor_->setGeometry(view_->visualRect(index));
 }
@@ -550,38 +597,43 @@ QSize GridWindowForm::ContentSize() const {
   return {int(std::min(width, kLargest)), int(std::min(height, kLargest))};
 }
 
-QRect GridWindowForm::AvailableScreen() const {
-  const QScreen* screen = QGuiApplication::primaryScreen();
-  return screen != nullptr ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
-}
-
 void GridWindowForm::ShowFirstTime() {
   shownBefore_ = true;
-  const QSize content = ContentSize();
-  const QRect available = AvailableScreen();
-  const bool editable = frame_ == FrameId::A || frame_ == FrameId::B;
-  const int widest = editable ? EditableWindowWidthLimit(available) : available.width() * 4 / 5;
-  resize(std::clamp(content.width(), 240, std::max(240, widest)),
-         std::clamp(content.height(), 150, std::max(150, available.height() * 4 / 5)));
-
-  std::optional<QRect> mainWindow;
-  std::optional<QRect> partner;
-  const QString otherName = frame_ == FrameId::A ? QStringLiteral("frmB") : QStringLiteral("frmA");
-  for (const QWidget* w : QApplication::topLevelWidgets()) {
-    if (!w->isVisible() || w == this) continue;
-    if (w->objectName() == QLatin1String("frmMXB")) mainWindow = w->frameGeometry();
-    if (editable && w->objectName() == otherName) partner = w->frameGeometry();
+  WatchForPersonPlacing(this);
+  if (personFrame_) {
+    // Put back where the person had the window before its slot was reset.
+    RestorePlace(this, *personFrame_);
+    return;
   }
-  move(FirstPlace(available, mainWindow, partner, frameGeometry().size(), Index(frame_)));
+  const QSize content = ContentSize().expandedTo(kSmallestWindow);
+  const ScreenRoom room = RoomOnScreen();
+  const bool editable = frame_ == FrameId::A || frame_ == FrameId::B;
+  QSize wanted = content;
+  std::optional<QRect> partner;
+  if (editable) {
+    // A and B are typed into side by side: each takes at most half the room.
+    const std::vector<QRect> free = FreeRoom(room.available, room.mainWindow);
+    const QRect widest = free.empty() ? room.available
+                                      : *std::max_element(free.begin(), free.end(), [](const QRect& a, const QRect& b) {
+                                          return a.width() < b.width();
+                                        });
+    wanted.setWidth(std::min(wanted.width(), EditableWindowWidthLimit(widest) - DecorationOf(this).width()));
+    const QString otherName = frame_ == FrameId::A ? QStringLiteral("frmB") : QStringLiteral("frmA");
+    for (const QWidget* w : QApplication::topLevelWidgets()) {
+      if (w != this && w->isVisible() && w->objectName() == otherName) partner = w->frameGeometry();
+    }
+  }
+  PlaceNewWindow(this, wanted, partner, !editable);
 }
 
 void GridWindowForm::GrowToFitColumns() {
-  const QRect available = AvailableScreen();
+  // A window the person has sized keeps the size they gave it.
+  if (PlacedByPerson(this)) return;
+  const ScreenRoom room = RoomOnScreen();
   const int extra = frameGeometry().width() - width();  // the window system's frame
-  const QRect grown = GrownToWidth(frameGeometry(), ContentSize().width() + extra, available);
+  const QRect grown = GrownToWidth(frameGeometry(), ContentSize().width() + extra, room.available, room.mainWindow);
   if (grown == frameGeometry()) return;
-  move(grown.topLeft());
-  resize(grown.width() - extra, height());
+  MoveToFrame(this, grown);
 }
 
 void GridWindowForm::closeEvent(QCloseEvent* event) {
@@ -605,6 +657,15 @@ void GridWindowForm::changeEvent(QEvent* event) {
     Form_Deactivate(core_, frame_);
     afterEvent_();
   }
+}
+
+}  // namespace mxb
+
+namespace mxb {
+
+std::optional<QRect> GridWindowForm::PersonFrame() const {
+  if (shownBefore_ && PlacedByPerson(this)) return QRect(frameGeometry().topLeft(), size());
+  return personFrame_;
 }
 
 }  // namespace mxb

@@ -32,12 +32,18 @@ class GridView : public QTableView {
   std::function<void(char32_t)> onCharacter;
   QLabel* corner() const { return corner_; }
 
+  // Whether the selection is drawn in the selection colour: only for two cells or
+  // more, or after Select All. A single cell that was clicked keeps its own colours.
+  bool selectionShown() const { return selectionShown_; }
+  void setSelectionShown(bool shown);
+
  protected:
   void keyPressEvent(QKeyEvent* event) override;
   void updateGeometries() override;
 
  private:
   QLabel* corner_;
+  bool selectionShown_ = false;
 };
 
 // txtDataEntry: the editor of an editable window, or the read-only cell box.
@@ -64,6 +70,7 @@ class GridWindowForm : public QWidget {
   Q_OBJECT
  public:
   GridWindowForm(Core& core, FrameId f, std::uint64_t instance, std::function<void()> afterEvent);
+  ~GridWindowForm() override;
 
   FrameId frame() const { return frame_; }
   std::uint64_t instance() const { return instance_; }
@@ -73,6 +80,12 @@ class GridWindowForm : public QWidget {
   std::int32_t DefaultColumnTwips() const;
   // The height of a data row in pixels.
   int RowPixels() const;
+
+  // Where the person had this slot's window before (its frame's top-left and its
+  // client size); it opens there again.
+  void SetPersonFrame(std::optional<QRect> frame) { personFrame_ = frame; }
+  // The frame to keep for the next window of this slot, if the person placed this one.
+  std::optional<QRect> PersonFrame() const;
 
   GridView* grid() const { return view_; }
   CellEditBox* editor() const { return editor_; }
@@ -98,7 +111,6 @@ class GridWindowForm : public QWidget {
   void ShowFirstTime();
   // The size that shows every row and column, and the screen's room for windows.
   QSize ContentSize() const;
-  QRect AvailableScreen() const;
   void GrowToFitColumns();
   void OnCurrentChanged(const QModelIndex& index);
   void OnSelectionChanged();
@@ -127,6 +139,8 @@ class GridWindowForm : public QWidget {
   bool shownBefore_ = false;
   bool wide_ = false;  // the slot's display as last synced
   bool applyingCurrent_ = false;
+  bool selectingAll_ = false;  // the selection being made is Select All's
+  std::optional<QRect> personFrame_;
 };
 
 }  // namespace mxb

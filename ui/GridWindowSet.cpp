@@ -40,7 +40,10 @@ void GridWindowSet::SyncOnce() {
     const GridWindow* w = core_.grids.Find(f);
     if (forms_[i] != nullptr && (w == nullptr || forms_[i]->instance() != w->instance)) Discard(i);
     if (w == nullptr) continue;
-    if (forms_[i] == nullptr) forms_[i] = new GridWindowForm(core_, f, w->instance, [this] { AfterEvent(); });
+    if (forms_[i] == nullptr) {
+      forms_[i] = new GridWindowForm(core_, f, w->instance, [this] { AfterEvent(); });
+      forms_[i]->SetPersonFrame(personFrames_[i]);
+    }
     forms_[i]->Sync(*w);
   }
 }
@@ -49,6 +52,7 @@ void GridWindowSet::Discard(std::size_t i) {
   // The window may be the one whose event led here: it goes once that event is over.
   GridWindowForm* form = forms_[i];
   forms_[i] = nullptr;
+  if (const std::optional<QRect> kept = form->PersonFrame()) personFrames_[i] = kept;
   form->hide();
   form->deleteLater();
   discarded_.emplace_back(form);

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QPointer>
+#include <QRect>
+#include <optional>
 #include <QWidget>
 #include <array>
 #include <cstdint>
@@ -46,6 +48,8 @@ class GridWindowSet {
   std::array<GridWindowForm*, kFrameCount> forms_{};
   // Windows whose core window is gone, deleted once their own events have ended.
   std::vector<QPointer<GridWindowForm>> discarded_;
+  // Where the person put each slot's window, kept for the run across resets.
+  std::array<std::optional<QRect>, kFrameCount> personFrames_{};
   bool syncing_ = false;
   bool again_ = false;
   bool closing_ = false;  // the windows are being deleted: no event asks for a sync

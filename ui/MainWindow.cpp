@@ -14,6 +14,9 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QStyle>
 #include <QTimer>
 #include <QUrl>
 #include <charconv>
@@ -248,7 +251,23 @@ MainWindow::MainWindow(Core& core, std::function<void()> syncAll, QWidget* paren
     }
   }
   Sync();
-  layout()->setSizeConstraint(QLayout::SetFixedSize);
+  // The window opens just large enough for the arrangement, or as large as the screen
+  // allows; the person may size it, and the panels keep their places in it.
+  auto* scroll = static_cast<QScrollArea*>(centralWidget());
+  const QSize client = scroll->widget()->size();
+  const QSize menu(0, menuBar()->sizeHint().height());
+  QSize wanted = client + menu;
+  if (const QScreen* s = screen()) {
+    const QSize room = s->availableGeometry().size() - QSize(16, 48);  // the window frame
+    if (wanted.width() > room.width() || wanted.height() > room.height()) {
+      const int bar = scroll->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+      wanted = (wanted + QSize(bar, bar)).boundedTo(room);
+    }
+  }
+  resize(wanted);
+  // At the top-left of the work area, so that the room for the other windows lies in
+  // one piece to its right and below it.
+  if (const QScreen* s = screen()) move(s->availableGeometry().topLeft());
   // The window starts with the focus on A's "Create", not in a text box: a box that
   // already had the focus would gain none from the first click, and its text would
   // not be selected for typing over.
@@ -334,7 +353,21 @@ void MainWindow::BuildControls() {
   client->setAttribute(Qt::WA_StyledBackground, true);
   client->setFont(CaptionFont());
   client->setFixedSize(Px(kMainClientWidth), Px(kMainClientHeight));
-  setCentralWidget(client);
+  // The arrangement keeps its designed size: a larger window shows more of the
+  // window's colour around it, a smaller one scrolls.
+  auto* scroll = new QScrollArea(this);
+  scroll->setObjectName(QStringLiteral("clientScroll"));
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setWidgetResizable(false);
+  scroll->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  QPalette cyan = scroll->palette();
+  cyan.setColor(QPalette::Window, QColor(192, 255, 255));
+  cyan.setColor(QPalette::Base, QColor(192, 255, 255));
+  scroll->setPalette(cyan);
+  scroll->viewport()->setPalette(cyan);
+  scroll->viewport()->setAutoFillBackground(true);
+  scroll->setWidget(client);
+  setCentralWidget(scroll);
 
   for (const PlacedControl& p : MainWindowArrangement()) {
     if (!core_.main.HasName(p.name)) throw std::logic_error("undeclared control " + p.name);
@@ -403,19 +436,37 @@ void MainWindow::BuildControls() {
 
 void MainWindow::WireButton(const std::string& name, QWidget* widget) {
   const Handler handler = name == "cmdExact" ? ExactWindow::Opener(this, syncAll_) : ClickHandler(name);
+  // An option or check box changes by the mouse, the keyboard, or an accessibility
+  // action (which toggles it without a click): each change the person makes runs its
+  // handler once, after core holds the new state, which the handler reads. A state
+  // core already holds is core's own, written by Sync, and runs nothing.
   if (auto* option = qobject_cast<QRadioButton*>(widget)) {
-    // The option is selected in core before its handler runs, as the handler reads it.
     const auto [base, index] = SplitIndexed(name);
     const std::optional<ControlArray> found = ctl::ArrayNamed(base);
     if (!found) throw std::logic_error("option outside an option array: " + name);
     const ControlArray group = *found;
     const int i = index;
-    connect(option, &QRadioButton::clicked, this, [this, group, i, handler] {
+    connect(option, &QRadioButton::toggled, this, [this, option, name, group, i, handler](bool checked) {
+      if (!checked || core_.main.ByName(name).checked) return;
+      SelectOption(core_.main, group, i);
+      // The click that follows a toggle by the mouse or keyboard has been served.
+      toggledJustNow_ = option;
+      QTimer::singleShot(0, this, [this] { toggledJustNow_ = nullptr; });
+      Run(handler);
+    });
+    // A click on the option that is selected already changes nothing, and still runs
+    // its handler, as every click does.
+    connect(option, &QRadioButton::clicked, this, [this, option, group, i, handler] {
+      if (toggledJustNow_ == option) {
+        toggledJustNow_ = nullptr;
+        return;
+      }
       SelectOption(core_.main, group, i);
       Run(handler);
     });
   } else if (auto* check = qobject_cast<QCheckBox*>(widget)) {
-    connect(check, &QCheckBox::clicked, this, [this, name, handler](bool checked) {
+    connect(check, &QCheckBox::toggled, this, [this, name, handler](bool checked) {
+      if (core_.main.ByName(name).checked == checked) return;
       core_.main.ByName(name).checked = checked;
       Run(handler);
     });

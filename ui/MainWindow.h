@@ -64,6 +64,8 @@ class MainWindow : public QMainWindow {
   std::map<std::string, QWidget*, std::less<>> widgets_;
   std::map<std::string, QAction*, std::less<>> actions_;
   std::map<std::string, std::string, std::less<>> buddies_;  // text box -> its label
+  // The option whose toggle has just run its handler; its click then runs nothing.
+  QObject* toggledJustNow_ = nullptr;
 };
 
 }  // namespace mxb

@@ -88,14 +88,26 @@ Answer QtDesktop::ShowMessage(const MessageRequest& request) {
   return Answer::Cancel;
 }
 
-std::string QtDesktop::ChooseFileToOpen() {
-  Sync();
-  return QFileDialog::getOpenFileName(mainWindow_).toStdString();
+QString FileDialogFilters(FileDialogFor purpose) {
+  const QString project = QStringLiteral("Project files (*.mxb)");
+  const QString all = QStringLiteral("All files (*)");
+  if (purpose == FileDialogFor::Exchange) {
+    return QStringLiteral("CSV and Matrix Market files (*.csv *.tsv *.mtx *.mm);;CSV files (*.csv *.tsv);;"
+                          "Matrix Market files (*.mtx *.mm);;") +
+           all;
+  }
+  return purpose == FileDialogFor::Project ? project + QStringLiteral(";;") + all
+                                           : all + QStringLiteral(";;") + project;
 }
 
-std::string QtDesktop::ChooseFileToSave() {
+std::string QtDesktop::ChooseFileToOpen(FileDialogFor purpose) {
   Sync();
-  return QFileDialog::getSaveFileName(mainWindow_).toStdString();
+  return QFileDialog::getOpenFileName(mainWindow_, {}, {}, FileDialogFilters(purpose)).toStdString();
+}
+
+std::string QtDesktop::ChooseFileToSave(FileDialogFor purpose) {
+  Sync();
+  return QFileDialog::getSaveFileName(mainWindow_, {}, {}, FileDialogFilters(purpose)).toStdString();
 }
 
 void QtDesktop::Beep() { QApplication::beep(); }

@@ -19,11 +19,15 @@ class HelpWindow;
 // The real desktop: Qt message boxes and file dialogs, the system beep, the window
 // order. Before anything modal appears, the widgets are brought in line with core
 // (beforeModal), so the person sees the state the question is about.
+// The filters of a file dialog: project files first for a project, else every file
+// first with project files second.
+QString FileDialogFilters(FileDialogFor purpose);
+
 class QtDesktop : public Desktop {
  public:
   Answer ShowMessage(const MessageRequest& request) override;
-  std::string ChooseFileToOpen() override;
-  std::string ChooseFileToSave() override;
+  std::string ChooseFileToOpen(FileDialogFor purpose = FileDialogFor::AnyFile) override;
+  std::string ChooseFileToSave(FileDialogFor purpose = FileDialogFor::AnyFile) override;
   void Beep() override;
   void RaiseMainWindow() override;
   void ProcessPendingEvents() override;

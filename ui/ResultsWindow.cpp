@@ -6,6 +6,7 @@
 #include <QFont>
 #include <QFontMetrics>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QListView>
 #include <QPushButton>
 #include <QScrollBar>
@@ -16,6 +17,7 @@
 
 #include "core/grids/GridClipboard.h"
 #include "core/ResultsLog.h"
+#include "ui/WindowPlacer.h"
 
 namespace mxb {
 
@@ -32,6 +34,13 @@ class LinesModel : public QAbstractListModel {
   explicit LinesModel(const ResultsLog& log) : log_(log) {}
 
   int rowCount(const QModelIndex& parent) const override { return parent.isValid() ? 0 : shown_; }
+
+  // An id that makes Qt's hash of an index its row (the hash is row * 16 + id), so
+  // the persistent indexes an accessibility client leaves behind spread out.
+  QModelIndex index(int row, int column = 0, const QModelIndex& parent = QModelIndex()) const override {
+    if (parent.isValid() || row < 0 || row >= shown_ || column != 0) return {};
+    return createIndex(row, column, quintptr(row) * (quintptr(1) - quintptr(16)));
+  }
 
   QVariant data(const QModelIndex& index, int role) const override {
     if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::AccessibleTextRole)) return {};
@@ -96,7 +105,9 @@ struct ResultsWindow::Widgets {
   LinesModel model;
   ResultsForm form;
   QListView* list = nullptr;
+  QLabel* note = nullptr;
   QPushButton* clear = nullptr;
+  bool placed = false;
 };
 
 ResultsWindow::ResultsWindow(Core& core, std::function<void()> syncAll)
@@ -160,8 +171,18 @@ void ResultsWindow::Sync() {
     buttons->addStretch();
     buttons->addWidget(clear);
     buttons->addStretch();
+    // Beside the lines, never among them: why the last eigen run stopped early.
+    auto* note = new QLabel(&form);
+    note->setObjectName(QStringLiteral("lblResultsNote"));
+    note->setWordWrap(true);
+    note->setTextFormat(Qt::PlainText);
+    note->setStyleSheet(QStringLiteral("QLabel { color: rgb(160, 0, 0); font-weight: bold; }"));
+    note->hide();
+    widgets_->note = note;
+
     auto* layout = new QVBoxLayout(&form);
     layout->addWidget(list, 1);
+    layout->addWidget(note);
     layout->addLayout(buttons);
 
     // Wide enough for a ruler line without scrolling.
@@ -175,12 +196,21 @@ void ResultsWindow::Sync() {
 
   QWidget& form = widgets_->form;
   const int firstNew = widgets_->model.Follow();
+  const QString note = QString::fromStdString(log.note);
+  if (widgets_->note->text() != note) widgets_->note->setText(note);
+  if (widgets_->note->isHidden() != note.isEmpty()) widgets_->note->setVisible(!note.isEmpty());
 
   if (log.window.showCount != shownCount_) {
     shownCount_ = log.window.showCount;
     if (log.window.visible) {
+      if (!widgets_->placed) {
+        widgets_->placed = true;
+        PlaceNewWindow(&form, form.size());
+        WatchForPersonPlacing(&form);
+      }
       if (form.isMinimized()) form.setWindowState(form.windowState() & ~Qt::WindowMinimized);
       form.show();
+      KeepOnScreen(&form);
       form.raise();
       form.activateWindow();
     }

@@ -22,6 +22,10 @@ struct MessageRequest {
   Answer defaultButton = Answer::Ok;
 };
 
+// What a file dialog is for, and so which files it offers first: project files, the
+// CSV and Matrix Market files of an import or export, or any file.
+enum class FileDialogFor { AnyFile, Project, Exchange };
+
 // Everything that needs an answer from the person or the machine. The Qt side
 // implements it with real dialogs; the tests use a scripted fake.
 class Desktop {
@@ -30,9 +34,11 @@ class Desktop {
 
   // A modal message box; returns the button pressed (Ok for an OK box).
   virtual Answer ShowMessage(const MessageRequest& request) = 0;
-  // The common file dialogs, starting with an empty name; empty when cancelled.
-  virtual std::string ChooseFileToOpen() = 0;
-  virtual std::string ChooseFileToSave() = 0;
+  // The common file dialogs, starting with an empty name; empty when cancelled. A
+  // project's dialog offers project files first; the others every file first, since
+  // matrix and LU-factor files have no extension of their own.
+  virtual std::string ChooseFileToOpen(FileDialogFor purpose = FileDialogFor::AnyFile) = 0;
+  virtual std::string ChooseFileToSave(FileDialogFor purpose = FileDialogFor::AnyFile) = 0;
   virtual void Beep() = 0;
   // Brings the main window to the front of the window order.
   virtual void RaiseMainWindow() = 0;

@@ -136,6 +136,15 @@ int BeepsOf(const EigenvectorSearch& vectors) {
   return beeps;
 }
 
+// Why a run ended with eigenvalues still unsettled, in words a student follows; empty
+// when the search ran to its end. Only the limit ends the cycles with two rows or
+// more of the active matrix left.
+std::string CycleLimitNote(std::int32_t order, std::int32_t found, std::int32_t cycles, std::int32_t limit) {
+  if (order - found < 2 || cycles < limit) return {};
+  return "stopped by the cycle limit of " + std::to_string(limit) + " after " + std::to_string(found) + " of " +
+         std::to_string(order) + " eigenvalues: raise Maximum # of iterations";
+}
+
 // Publishes a computed run: everything that allocates is prepared first (the new
 // result, both grids, the log block and room for it), so running out of memory leaves
 // the workbench as it was; then the result, the frames, the windows and the log
@@ -187,6 +196,7 @@ void Publish(Core& core, const EigenParameters& parameters, EigenvalueSearch val
 
   EnableShowResults(core);
   ShowResults(core);
+  core.results.note = CycleLimitNote(values.order, wb.eigen.foundCount, values.cycles, parameters.cycleLimit);
   wb.eigenParameters = parameters;
   wb.workRows = wb.eigen.order;
   wb.workCols = wb.eigen.order;

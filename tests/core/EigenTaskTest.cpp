@@ -211,6 +211,32 @@ TEST_F(EigenTask, NothingFoundWritesTheEightLinesAndTouchesNoFrame) {
   EXPECT_TRUE(desktop.messages.empty());
 }
 
+// Beside the log, never in it: why the run stopped with eigenvalues unsettled.
+TEST_F(EigenTask, TheCycleLimitIsNamedBesideTheLogWhenItEndsTheRun) {
+  const std::string raise = " eigenvalues: raise Maximum # of iterations";
+  struct Case {
+    const char* name;
+    Matrix a;
+    const char* cycles;
+    std::string note;
+  };
+  const Case cases[] = {
+      {"a rotation never settles", Rows({{0, -1}, {1, 0}}), "5", "stopped by the cycle limit of 5 after 0 of 2" + raise},
+      {"a rotation beside a settled entry", Rows({{0, -1, 0}, {1, 0, 0}, {0, 0, 2}}), "7",
+       "stopped by the cycle limit of 7 after 1 of 3" + raise},
+      {"every eigenvalue settles", Rows({{3, 0, 0}, {0, -1, 0}, {0, 0, 2.5}}), "100", ""},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    SetA(k.a);
+    c(ctl::txtMaxcy).text = k.cycles;
+    ClearLog(core);
+    Run();
+    EXPECT_EQ(core.results.note, k.note);
+    for (const std::string& line : Log()) EXPECT_EQ(line.find("cycle limit"), std::string::npos) << line;
+  }
+}
+
 TEST_F(EigenTask, ARunThatFindsNothingLeavesTheEarlierFramesInPlace) {
   SetA(Rows({{1, 0}, {0, 2}}));
   Run();

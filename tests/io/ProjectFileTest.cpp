@@ -296,6 +296,13 @@ TEST_F(ProjectFileTest, SaveAsksOnlyWithoutAPathAndAppendsTheExtensionExactly) {
   mnuSave_Click(core);
   EXPECT_TRUE(std::filesystem::exists(Path("m1.mxb")));
   EXPECT_EQ(Contents(Path("m1")), "1,1\r\n 1\r\n");
+
+  // The project's dialogs offer project files first; a matrix file's, every file.
+  std::vector<FileDialogFor> purposes;
+  for (const auto& d : desktop.dialogs) purposes.push_back(d.purpose);
+  EXPECT_EQ(purposes, (std::vector<FileDialogFor>{FileDialogFor::Project, FileDialogFor::Project,
+                                                  FileDialogFor::Project, FileDialogFor::Project,
+                                                  FileDialogFor::AnyFile}));
 }
 
 TEST_F(ProjectFileTest, OpenAppendsTheExtensionAndACancelledOpenChangesNothing) {

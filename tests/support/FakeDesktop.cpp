@@ -14,8 +14,8 @@ Answer FakeDesktop::ShowMessage(const MessageRequest& request) {
   return a;
 }
 
-std::string FakeDesktop::NextFileName(DialogKind kind) {
-  dialogs.push_back({kind, {}});
+std::string FakeDesktop::NextFileName(DialogKind kind, FileDialogFor purpose) {
+  dialogs.push_back({kind, {}, purpose});
   if (fileNames.empty()) {
     throw UnscriptedQuestion(kind == DialogKind::OpenFile ? "unscripted open dialog"
                                                           : "unscripted save dialog");
@@ -51,7 +51,7 @@ bool FakeDesktop::RunToolIfPresent(const std::string& tool,
   return found;
 }
 
-std::string FakeDesktop::ChooseFileToOpen() { return NextFileName(DialogKind::OpenFile); }
-std::string FakeDesktop::ChooseFileToSave() { return NextFileName(DialogKind::SaveFile); }
+std::string FakeDesktop::ChooseFileToOpen(FileDialogFor purpose) { return NextFileName(DialogKind::OpenFile, purpose); }
+std::string FakeDesktop::ChooseFileToSave(FileDialogFor purpose) { return NextFileName(DialogKind::SaveFile, purpose); }
 
 }  // namespace mxb::test

@@ -25,8 +25,8 @@ struct UnscriptedQuestion : std::logic_error {
 class FakeDesktop : public Desktop {
  public:
   Answer ShowMessage(const MessageRequest& request) override;
-  std::string ChooseFileToOpen() override;
-  std::string ChooseFileToSave() override;
+  std::string ChooseFileToOpen(FileDialogFor purpose = FileDialogFor::AnyFile) override;
+  std::string ChooseFileToSave(FileDialogFor purpose = FileDialogFor::AnyFile) override;
   void Beep() override { ++beeps; }
   void RaiseMainWindow() override { ++raises; }
   void ProcessPendingEvents() override { ++eventPumps; }
@@ -66,6 +66,7 @@ class FakeDesktop : public Desktop {
   struct Dialog {
     DialogKind kind;
     std::string text;  // the message text; empty for the file dialogs
+    FileDialogFor purpose = FileDialogFor::AnyFile;  // of a file dialog
   };
 
   // Answers for Yes/No/Cancel boxes, taken in order.
@@ -107,7 +108,7 @@ class FakeDesktop : public Desktop {
   std::string lastText() const { return messages.empty() ? std::string() : messages.back().text; }
 
  private:
-  std::string NextFileName(DialogKind kind);
+  std::string NextFileName(DialogKind kind, FileDialogFor purpose);
 };
 
 }  // namespace mxb::test

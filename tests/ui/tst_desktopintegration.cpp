@@ -112,7 +112,7 @@ class TestDesktopIntegration : public QObject {
     QVERIFY(about != nullptr);
     QVERIFY(QTest::qWaitForWindowExposed(about));
     QCOMPARE(about->objectName(), QStringLiteral("frmAbout"));
-    QVERIFY(about->windowTitle().trimmed().isEmpty());
+    QCOMPARE(about->windowTitle(), QStringLiteral("About Matrivo"));
     QCOMPARE(about->printed(), (QStringList{"", "", "", "Matrivo 2"}));
     QVERIFY(!about->isModal());
     QVERIFY(QApplication::activeModalWidget() == nullptr);
@@ -123,6 +123,9 @@ class TestDesktopIntegration : public QObject {
     QCOMPARE(InkInRows(image, 0, 3 * line), 0);
     QVERIFY(InkInRows(image, 3 * line, 4 * line) > 0);
     QCOMPARE(InkInRows(image, 4 * line, image.height()), 0);
+    // The text keeps its distance from the left edge.
+    QCOMPARE(InkInRows(image.copy(0, 0, kAboutMargin, image.height()), 0, image.height()), 0);
+    QVERIFY(InkInRows(image.copy(kAboutMargin, 0, 3 * kAboutMargin, image.height()), 3 * line, 4 * line) > 0);
     Shoot(about, "frmAbout.png");
 
     // The main window can still be used while About is open.

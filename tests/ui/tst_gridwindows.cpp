@@ -1,5 +1,7 @@
 // The grid windows as a person meets them: clicks and keys on the real widgets.
+#include <QAccessible>
 #include <QHeaderView>
+#include <QPointer>
 #include <QScreen>
 #include <QScrollBar>
 #include <QToolTip>
@@ -22,6 +24,9 @@ class QWindowSystemInterface {
   struct SynchronousDelivery {};
   template <typename Delivery>
   static bool handleCloseEvent(QWindow* window);
+  // The window system moved or sized a window (the person dragged its frame).
+  template <typename Delivery>
+  static void handleGeometryChange(QWindow* window, const QRect& newRect);
 };
 
 namespace mxb {
@@ -236,9 +241,10 @@ class GridWindowsTest : public QObject {
       GridWindowForm* form = ShowMatrix(k.f, 2, k.cols);
       QVERIFY(form != nullptr);
       const int before = form->width();
+      const bool roomToGrow = form->frameGeometry().width() < screen.width();
       QTest::mouseClick(form->toggleWidth(), Qt::LeftButton);
       QCoreApplication::processEvents();  // the view lays out its new widths
-      QVERIFY(form->width() > before);
+      if (roomToGrow) QVERIFY(form->width() > before);
       QVERIFY(screen.contains(form->frameGeometry()));
       const bool fitsTheScreen = form->grid()->horizontalHeader()->length() < screen.width() / 2;
       if (fitsTheScreen) {
@@ -257,13 +263,16 @@ class GridWindowsTest : public QObject {
     QTest::newRow("right of it") << wide << QRect(1000, 0, 400, 300) << QPoint(1408, 0);
     QTest::newRow("left of it") << wide << QRect(1500, 100, 400, 300) << QPoint(1092, 100);
     QTest::newRow("below it") << QRect(0, 0, 800, 600) << QRect(40, 40, 400, 200) << QPoint(40, 248);
-    QTest::newRow("no room: fanned out") << QRect(0, 0, 500, 400) << QRect(40, 40, 400, 300) << QPoint(64, 64);
+    QTest::newRow("no room: the top-left of the screen") << QRect(0, 0, 500, 400) << QRect(40, 40, 400, 300)
+                                                         << QPoint(0, 0);
   }
   void windowsOpenBesideTheirPartnerWhereTheScreenAllows() {
     QFETCH(QRect, screen);
     QFETCH(QRect, partner);
     QFETCH(QPoint, place);
-    QCOMPARE(FirstPlace(screen, std::nullopt, partner, QSize(400, 300), 1), place);
+    const QRect frame = PlaceNewWindow({.available = screen, .wanted = QSize(400, 300), .partner = partner});
+    QCOMPARE(frame.topLeft(), place);
+    QCOMPARE(frame.size(), QSize(400, 300));
   }
 
   void aMinusSignThenTwo() {
@@ -409,6 +418,105 @@ class GridWindowsTest : public QObject {
     QCOMPARE(model->headerData(0, Qt::Vertical).toString(), QStringLiteral("Eigenvectors"));
     QCOMPARE(model->data(model->index(0, 0)).toString(), QStringLiteral("3"));
     QCOMPARE(form->grid()->corner()->text(), QStringLiteral("Eigenvalues ="));
+  }
+
+  // An accessibility client reads cells of a 1000 by 1000 grid one by one, each
+  // read leaving a cell interface and a persistent index behind; the texts are the
+  // grid's, and the window still goes at once when its slot is reset.
+  void anAccessibilityClientWalksAThousandByThousandGrid() {
+    GridWindowForm* form = ShowMatrix(FrameId::Product, 1000, 1000);
+    QVERIFY(form != nullptr);
+    QAccessibleInterface* table = QAccessible::queryAccessibleInterface(form->grid());
+    QVERIFY(table != nullptr && table->tableInterface() != nullptr);
+    QCOMPARE(table->tableInterface()->rowCount(), 1000);
+    QCOMPARE(table->tableInterface()->columnCount(), 1000);
+    // Every cell of the first rows, and a diagonal through the rest.
+    std::vector<std::pair<int, int>> cells;
+    for (int k = 0; k < 30000; ++k) cells.emplace_back(k / 1000, k % 1000);
+    for (int k = 30; k < 1000; ++k) cells.emplace_back(k, 999 - k);
+    for (const auto& [row, col] : cells) {
+      QAccessibleInterface* cell = table->tableInterface()->cellAt(row, col);
+      QVERIFY(cell != nullptr);
+      const QString expected = QString::number(row * 1000 + col + 1);
+      if (cell->text(QAccessible::Name) != expected) {
+        QFAIL(qPrintable(QStringLiteral("cell %1,%2 reads %3").arg(row).arg(col).arg(cell->text(QAccessible::Name))));
+      }
+    }
+    QPointer<GridWindowForm> old = form;
+    core().grids.Destroy(FrameId::Product);
+    set_->Sync();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(old.isNull());
+  }
+
+  // A window the person moved and sized opens there again after its slot is reset,
+  // and Toggle Width no longer changes its size.
+  void aWindowThePersonPlacedStaysWhereTheyPutIt() {
+    GridWindowForm* a = ShowMatrix(FrameId::A, 3, 3);
+    QVERIFY(a != nullptr);
+    const QRect placed = a->geometry();
+    const QRect chosen(placed.left() + 50, placed.top() + 60, placed.width() + 40, placed.height() + 30);
+    QWindowSystemInterface::handleGeometryChange<QWindowSystemInterface::SynchronousDelivery>(a->windowHandle(),
+                                                                                              chosen);
+    QTRY_COMPARE(a->geometry(), chosen);
+    QTest::mouseClick(a->toggleWidth(), Qt::LeftButton);
+    QCoreApplication::processEvents();
+    QCOMPARE(a->geometry(), chosen);
+
+    core().grids.Destroy(FrameId::A);
+    set_->Sync();
+    GridWindowForm* again = ShowMatrix(FrameId::A, 2, 2);
+    QVERIFY(again != nullptr && again != a);
+    QTRY_COMPARE(again->geometry(), chosen);
+
+    // The program's own placing is not the person's: a window it placed still grows.
+    GridWindowForm* sum = ShowMatrix(FrameId::Sum, 2, 2);
+    QVERIFY(sum != nullptr);
+    const int before = sum->width();
+    QTest::mouseClick(sum->toggleWidth(), Qt::LeftButton);
+    QCoreApplication::processEvents();
+    QVERIFY(sum->width() > before);
+  }
+
+  // One clicked cell keeps its own colours once the editor has left it; two cells or
+  // more, and Select All even of one cell, show the selection colour.
+  void onlyASelectionOfTwoCellsOrSelectAllShowsTheSelectionColour() {
+    const QColor editable = ToQColor(kEditableCellBack);
+    GridWindowForm* a = ShowMatrix(FrameId::A, 3, 3);
+    QVERIFY(a != nullptr);
+    const QColor selected = a->grid()->palette().color(QPalette::Active, QPalette::Highlight);
+    QVERIFY(selected != editable);
+    auto colourAt = [&](std::int32_t r, std::int32_t c) {
+      // Toggle Width hides the editor; twice, the display is as before.
+      return CellColour(a, a->grab().toImage(), r, c);
+    };
+    auto hideEditor = [&] {
+      QTest::mouseClick(a->toggleWidth(), Qt::LeftButton);
+      QTest::mouseClick(a->toggleWidth(), Qt::LeftButton);
+      QVERIFY(!a->editor()->isVisible());
+    };
+    Click(a, 2, 2);
+    hideEditor();
+    QCOMPARE(colourAt(2, 2), editable);
+    QTest::mouseClick(a->grid()->viewport(), Qt::LeftButton, Qt::ShiftModifier, CellRect(a, 3, 3).center());
+    hideEditor();
+    QCOMPARE(colourAt(2, 2), selected);
+    QCOMPARE(colourAt(3, 3), selected);
+    QCOMPARE(colourAt(1, 1), editable);
+    Click(a, 1, 1);
+    hideEditor();
+    QCOMPARE(colourAt(3, 3), editable);
+    QCOMPARE(colourAt(1, 1), editable);
+
+    GridWindowForm* one = ShowMatrix(FrameId::B, 1, 1);
+    QVERIFY(one != nullptr);
+    one->grid()->setFocus();
+    QTest::keyClick(one->grid(), Qt::Key_A, Qt::ControlModifier);
+    // The current cell's focus frame tints it a little.
+    const QColor shown = CellColour(one, one->grab().toImage(), 1, 1);
+    QVERIFY2(std::abs(shown.red() - selected.red()) + std::abs(shown.green() - selected.green()) +
+                     std::abs(shown.blue() - selected.blue()) <= 6,
+             qPrintable(shown.name()));
   }
 
   // What the person sees: the cells, the headers and the editor or box in their

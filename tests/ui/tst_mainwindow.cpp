@@ -10,6 +10,8 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QStyle>
 #include <QTest>
@@ -20,6 +22,7 @@
 
 #include "core/Core.h"
 #include "core/mainwindow/MainWindowControls.h"
+#include "core/mainwindow/MainWindowEvents.h"
 #include "support/FakeDesktop.h"
 #include "support/Screenshots.h"
 #include "support/StartStates.h"
@@ -50,6 +53,7 @@ class TestMainWindow : public QObject {
   std::unique_ptr<mxb::test::FakeDesktop> desktop;
   std::unique_ptr<Core> core;
   std::unique_ptr<MainWindow> window;
+  int syncs = 0;  // the main window runs a handler, then asks for a sync: once per event
 
   template <typename T = QWidget>
   T* W(std::string_view name) {
@@ -64,7 +68,11 @@ class TestMainWindow : public QObject {
   void init() {
     desktop = std::make_unique<mxb::test::FakeDesktop>();
     core = std::make_unique<Core>(*desktop);
-    window = std::make_unique<MainWindow>(*core, [this] { window->Sync(); });
+    syncs = 0;
+    window = std::make_unique<MainWindow>(*core, [this] {
+      ++syncs;
+      window->Sync();
+    });
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
   }
@@ -349,6 +357,73 @@ class TestMainWindow : public QObject {
     QVERIFY(!core->main[mxb::ctl::chkSymmetric].checked);
   }
 
+  // Every way a person changes an option or a check box runs its handler once; a
+  // change the program makes and Sync shows runs none.
+  void everyOptionAndCheckBoxRunsItsHandlerOnceWhicheverWayItChanges_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("way");
+    const char* const names[] = {"OptCreate(0)", "OptCreate(1)", "OptCreate(2)", "OptCreate(3)", "OptSystem(0)",
+                                 "OptSystem(1)", "OptSystem(2)", "OptPivot(0)",  "OptPivot(1)",  "chkSymmetric",
+                                 "chkIntegers"};
+    for (const char* name : names) {
+      for (const char* way : {"mouse", "space key", "accessible toggle"}) {
+        QTest::newRow(qPrintable(QStringLiteral("%1 by %2").arg(QLatin1String(name), QLatin1String(way))))
+            << QString::fromLatin1(name) << QString::fromLatin1(way);
+      }
+    }
+  }
+  void everyOptionAndCheckBoxRunsItsHandlerOnceWhicheverWayItChanges() {
+    QFETCH(QString, name);
+    QFETCH(QString, way);
+    const std::string n = name.toStdString();
+    auto* button = W<QAbstractButton>(n);
+    const bool option = qobject_cast<QRadioButton*>(button) != nullptr;
+    // The program selects another member of the group (or clears the box) first.
+    if (option) {
+      const std::string group = n.substr(0, n.find('('));
+      const int index = std::stoi(n.substr(n.find('(') + 1));
+      mxb::SelectOption(core->main, *mxb::ctl::ArrayNamed(group), index == 0 ? 1 : 0);
+    } else {
+      core->main.ByName(n).checked = false;
+    }
+    window->Sync();
+    QCOMPARE(syncs, 0);
+    QVERIFY(!button->isChecked());
+
+    const bool accessible = way.startsWith(QLatin1String("accessible"));
+    const QString action = QAccessibleActionInterface::toggleAction();
+    if (accessible) {
+      QAccessibleInterface* a = QAccessible::queryAccessibleInterface(button);
+      QVERIFY(a != nullptr && a->actionInterface() != nullptr);
+      if (!a->actionInterface()->actionNames().contains(action)) QSKIP("the button offers no such action");
+    }
+    auto change = [&] {
+      if (way == QLatin1String("mouse")) {
+        QTest::mouseClick(button, Qt::LeftButton);
+      } else if (way == QLatin1String("space key")) {
+        button->setFocus(Qt::OtherFocusReason);
+        QTest::keyClick(button, Qt::Key_Space);
+      } else {
+        QAccessible::queryAccessibleInterface(button)->actionInterface()->doAction(action);
+      }
+    };
+    change();
+    QTRY_COMPARE(syncs, 1);
+    QCoreApplication::processEvents();  // nothing queued runs it again
+    QCOMPARE(syncs, 1);
+    QVERIFY(core->main.ByName(n).checked);
+    QVERIFY(button->isChecked());
+    if (!option) {
+      change();
+      QTRY_COMPARE(syncs, 2);
+      QCoreApplication::processEvents();
+      QCOMPARE(syncs, 2);
+      QVERIFY(!core->main.ByName(n).checked);
+    }
+    // What the handler did is what the screen shows: Create reads the same option.
+    if (n == "OptCreate(2)") QVERIFY(!core->main[mxb::ctl::txtColsCreated].enabled);
+  }
+
   void syncShowsWhatCoreSays() {
     core->main[mxb::ctl::fraFrame(9)].visible = true;
     core->main[mxb::ctl::lblRowsInverse].text = std::string("3");
@@ -448,13 +523,46 @@ class TestMainWindow : public QObject {
     QCOMPARE(Background(W("txtRowsA")), green);
     QCOMPARE(Background(W("lblDeterminantOfA")), paleYellow);
     QCOMPARE(Background(W("lblRowsSolution")), paleYellow);
-    const QImage client = window->centralWidget()->grab().toImage();
+    const QImage client = qobject_cast<QScrollArea*>(window->centralWidget())->widget()->grab().toImage();
     QCOMPARE(client.pixelColor(client.width() - 2, client.height() - 2), cyan);
 
     const QFont font = W("cmdTask(5)")->font();
     QCOMPARE(font.pointSizeF(), 8.25);
     QVERIFY(font.bold());
     mxb::test::KeepScreenshot(*window, QStringLiteral("main_start"));
+  }
+
+  // The person may size the window: the panels keep their places and sizes, a larger
+  // window shows the window's colour around them, a smaller one scrolls to them.
+  void theWindowResizesAndItsPanelsKeepTheirPlaces() {
+    const QColor cyan(192, 255, 255);
+    QWidget* task = W("fraTask");
+    const QRect before = task->geometry();
+    const QSize start = window->size();
+    QVERIFY(window->minimumSize().width() < start.width() && window->minimumSize().height() < start.height());
+    auto* scroll = qobject_cast<QScrollArea*>(window->centralWidget());
+    QVERIFY(scroll != nullptr);
+    // Where the screen has room, every control shows at the opening size without scrolling.
+    const QSize room = window->screen()->availableGeometry().size();
+    if (room.width() >= 1100 && room.height() >= 720) {
+      QVERIFY(!scroll->horizontalScrollBar()->isVisible() && !scroll->verticalScrollBar()->isVisible());
+    } else {
+      QVERIFY(window->frameGeometry().width() <= room.width() && window->frameGeometry().height() <= room.height());
+    }
+
+    const QSize larger = scroll->widget()->size() + QSize(300, 300);
+    window->resize(larger);
+    QTRY_COMPARE(window->size(), larger);
+    QCOMPARE(task->geometry(), before);
+    QTRY_VERIFY(!scroll->horizontalScrollBar()->isVisible() && !scroll->verticalScrollBar()->isVisible());
+    const QImage shot = window->centralWidget()->grab().toImage();
+    QCOMPARE(shot.pixelColor(shot.width() - 2, shot.height() - 2), cyan);
+    QCOMPARE(shot.pixelColor(shot.width() - 2, 2), cyan);
+
+    window->resize(start / 2);
+    QTRY_COMPARE(window->size(), start / 2);
+    QCOMPARE(task->geometry(), before);
+    QTRY_VERIFY(scroll->horizontalScrollBar()->maximum() > 0 && scroll->verticalScrollBar()->maximum() > 0);
   }
 };
 

@@ -36,6 +36,13 @@ class TestQtDesktop : public QObject {
   Q_OBJECT
 
  private Q_SLOTS:
+  void projectDialogsOfferProjectFilesFirstAndTheOthersEveryFile() {
+    QCOMPARE(mxb::FileDialogFilters(mxb::FileDialogFor::Project),
+             QStringLiteral("Project files (*.mxb);;All files (*)"));
+    QCOMPARE(mxb::FileDialogFilters(mxb::FileDialogFor::AnyFile),
+             QStringLiteral("All files (*);;Project files (*.mxb)"));
+  }
+
   // A task that lets pending events through (the special matrix does, so its window
   // is drawn) must not run a click the person made meanwhile: that handler would run
   // in the middle of the task's. The click waits for the task to end.

@@ -102,7 +102,12 @@ class TestWorkbench : public QObject {
     QTRY_VERIFY(a->isVisible() && b->isVisible());
     QVERIFY2(!a->frameGeometry().intersects(b->frameGeometry()),
              qPrintable(QStringLiteral("A at %1,%2 %3x%4, B at %5,%6")
-                            .arg(a->x()).arg(a->y()).arg(a->width()).arg(a->height()).arg(b->x()).arg(b->y())));
+                            .arg(a->x()).arg(a->y()).arg(a->width()).arg(a->height()).arg(b->x()).arg(b->y()) +
+                        QStringLiteral(" on %1x%2, main %3x%4")
+                            .arg(a->screen()->availableGeometry().width())
+                            .arg(a->screen()->availableGeometry().height())
+                            .arg(rig->screen.mainWindow().frameGeometry().width())
+                            .arg(rig->screen.mainWindow().frameGeometry().height())));
     const QRect screen = a->screen()->availableGeometry();
     QVERIFY(screen.contains(a->frameGeometry()));
     QVERIFY(screen.contains(b->frameGeometry()));
