@@ -31,6 +31,7 @@
 #include "core/Dispatch.h"
 #include "core/Lifecycle.h"
 #include "core/mainwindow/MainWindowEvents.h"
+#include "core/mainwindow/SettingHandlers.h"
 #include "core/ResultsLog.h"
 #include "core/systems/SystemPanel.h"
 #include "core/tasks/CreatedMatrix.h"
@@ -98,7 +99,6 @@ const std::map<std::string_view, PlainHandler>& PlainClicks() {
       {"cmdShowResults", &cmdShowResults_Click},
       {"cmdChecks", &cmdChecks_Click},
       {"mnuChecks", &cmdChecks_Click},
-      {"chkSymmetric", &chkSymmetric_Click},
       {"mnuOpen", &mnuOpen_Click},
       {"mnuSave", &mnuSave_Click},
       {"mnuSaveAs", &mnuSaveAs_Click},
@@ -121,7 +121,6 @@ const std::map<std::string_view, IndexHandler>& ArrayClicks() {
       {"cmdTask", &cmdTask_Click},     {"cmdIntoA", &cmdIntoA_Click},
       {"cmdIntoB", &cmdIntoB_Click},   {"cmdShow", &cmdShow_Click},
       {"cmdSave", &cmdSave_Click},     {"cmdPrint", &cmdPrint_Click},
-      {"OptCreate", &OptCreate_Click}, {"OptSystem", &OptSystem_Click},
   };
   return handlers;
 }
@@ -148,12 +147,17 @@ Handler ClickHandler(std::string_view name) {
   return handler;
 }
 
+// Buttons and menu items from the tables above; options and check boxes from core's
+// table of setting handlers, which mxb-batch's --set runs too.
 Handler PlainClickHandler(std::string_view name) {
   if (auto it = PlainClicks().find(name); it != PlainClicks().end()) return it->second;
+  if (SettingHandler h = CheckBoxClickHandler(name)) return h;
   const auto [base, index] = SplitIndexed(name);
   if (index >= 0) {
-    if (auto it = ArrayClicks().find(base); it != ArrayClicks().end()) {
-      IndexHandler h = it->second;
+    IndexHandler h = nullptr;
+    if (auto it = ArrayClicks().find(base); it != ArrayClicks().end()) h = it->second;
+    if (h == nullptr) h = OptionClickHandler(base);
+    if (h != nullptr) {
       const int i = index;
       return [h, i](Core& core) { h(core, i); };
     }
@@ -163,8 +167,7 @@ Handler PlainClickHandler(std::string_view name) {
 
 // The handler of a change of a text box's text, if the text box has one.
 Handler ChangeHandler(std::string_view name) {
-  if (name == "txtEquations") return &txtEquations_Change;
-  if (name == "txtRowsCreated") return &txtRowsCreated_Change;
+  if (SettingHandler h = TextChangeHandler(name)) return h;
   return {};
 }
 
