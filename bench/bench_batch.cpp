@@ -13,24 +13,16 @@
 #include <string>
 
 #include "batch/BatchRun.h"
+#include "BenchMatrices.h"
 #include "numeric/Basic.h"
 #include "numeric/Inverse.h"
 
 namespace {
 
 using namespace mxb;
+using bench::RandomMatrix;
 
 constexpr std::int32_t kOrder = 1000;
-
-Matrix RandomMatrix(std::int32_t n, unsigned seed) {
-  std::mt19937_64 random(seed);
-  std::uniform_real_distribution<double> value(-10.0, 10.0);
-  Matrix a(n, n);
-  for (std::int32_t i = 1; i <= n; ++i) {
-    for (std::int32_t j = 1; j <= n; ++j) a(i, j) = value(random);
-  }
-  return a;
-}
 
 std::string Tsv(const Matrix& m) {
   std::string text;

@@ -5,8 +5,7 @@
 // faster kernel has to beat with bit-identical results.
 #include <benchmark/benchmark.h>
 
-#include <random>
-
+#include "BenchMatrices.h"
 #include "numeric/Adjoint.h"
 #include "numeric/Basic.h"
 #include "numeric/Determinant.h"
@@ -15,16 +14,7 @@
 namespace {
 
 using namespace mxb;
-
-Matrix RandomMatrix(std::int32_t n, unsigned seed) {
-  std::mt19937_64 random(seed);
-  std::uniform_real_distribution<double> value(-10.0, 10.0);
-  Matrix a(n, n);
-  for (std::int32_t i = 1; i <= n; ++i) {
-    for (std::int32_t j = 1; j <= n; ++j) a(i, j) = value(random);
-  }
-  return a;
-}
+using bench::RandomMatrix;
 
 // The n = 1000 cases take seconds each: a few iterations say enough.
 void Sizes(benchmark::internal::Benchmark* b, std::initializer_list<std::int64_t> orders) {
