@@ -26,6 +26,17 @@ const std::vector<TaskName>& TaskNames() {
       {"symmetry", "Symmetry of A"},
       {"exchange", "A <==> B"},
       {"solve", "Solve the system panel's system in its mode (--mode)"},
+      {"exact-determinant", "the Exact window's Determinant, in fractions"},
+      {"exact-inverse", "the Exact window's Inverse"},
+      {"exact-adjoint", "the Exact window's Adjoint"},
+      {"exact-product", "the Exact window's A * B"},
+      {"exact-sum", "the Exact window's A + B"},
+      {"exact-difference", "the Exact window's A - B"},
+      {"exact-transpose", "the Exact window's Transpose"},
+      {"exact-lu", "the Exact window's LU factors"},
+      {"rref", "the reduced row echelon form, with the rank and a null-space basis"},
+      {"characteristic", "the characteristic polynomial and its rational roots"},
+      {"exact-solve", "the system panel's system solved exactly: every solution"},
   };
   return names;
 }
@@ -89,6 +100,8 @@ Parsed ParseOptions(const std::vector<std::string>& args) {
       o.version = true;
     } else if (name == "--each") {
       o.each = true;
+    } else if (name == "--checks") {
+      o.checks = true;
     } else if (name == "--A" || name == "--B" || name == "--system" || name == "--lu" ||
                name == "--listing" || name == "--pdf" || name == "--save" || name == "--out") {
       std::string& into = name == "--A"        ? o.a
@@ -183,12 +196,17 @@ std::string HelpText() {
       "                       that read back to the same bits), json or latex\n"
       "  --listing FILE       the printed listing of the workbench as text (- for stdout)\n"
       "  --pdf FILE           the printed listing as a PDF file\n"
+      "  --checks             the Checks window's text after the results: residuals,\n"
+      "                       condition numbers, LAPACK's second opinion, verdicts\n"
       "  --save FILE          the resulting workbench as a project file\n"
       "  --each               every PROJECT on its own, its output into --out FOLDER as\n"
       "                       NAME.txt, .tsv, .json or .tex; in the names of --listing,\n"
       "                       --pdf and --save, % stands for NAME\n"
       "  --out FOLDER         the folder of --each's outputs\n"
       "  --help, --version\n"
+      "\n"
+      "The exact-... tasks, rref and characteristic run the Exact window's list on A (and\n"
+      "B, or the system) in fractions: their lines and matrices follow the results.\n"
       "\n"
       "The Results-log lines come first, then each result. Messages go to standard error\n"
       "with the words of the message box. Exit status: 0 done, 1 a task refused or\n"

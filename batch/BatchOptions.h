@@ -31,6 +31,7 @@ struct Options {
   bool each = false;
   std::string out;                    // the folder of --each's outputs
   std::optional<std::uint32_t> seed;
+  bool checks = false;                // the Checks window's text after the results
   bool help = false;
   bool version = false;
 };

@@ -11,6 +11,8 @@
 #include "batch/BatchDesktop.h"
 #include "batch/BatchOutput.h"
 #include "core/Dispatch.h"
+#include "core/checks/ChecksView.h"
+#include "core/exact/ExactView.h"
 #include "core/Lifecycle.h"
 #include "core/MatrixPanel.h"
 #include "core/NumberText.h"
@@ -33,6 +35,31 @@ namespace {
 struct Stop {
   int status;
 };
+
+// The Exact window's task a task name runs.
+std::optional<ExactTaskId> ExactTaskNamed(std::string_view name) {
+  struct Entry {
+    std::string_view name;
+    ExactTaskId id;
+  };
+  static constexpr Entry kExact[] = {
+      {"exact-determinant", ExactTaskId::Determinant},
+      {"exact-inverse", ExactTaskId::Inverse},
+      {"exact-adjoint", ExactTaskId::Adjoint},
+      {"exact-product", ExactTaskId::Product},
+      {"exact-sum", ExactTaskId::Sum},
+      {"exact-difference", ExactTaskId::Difference},
+      {"exact-transpose", ExactTaskId::Transpose},
+      {"exact-lu", ExactTaskId::LUFactors},
+      {"rref", ExactTaskId::RowEchelon},
+      {"characteristic", ExactTaskId::Characteristic},
+      {"exact-solve", ExactTaskId::System},
+  };
+  for (const Entry& e : kExact) {
+    if (e.name == name) return e.id;
+  }
+  return std::nullopt;
+}
 
 // The task button a task name presses; -1 for the names that are not task buttons.
 TaskId TaskButton(std::string_view name) {
@@ -253,6 +280,7 @@ class Run {
         }
         return Quietly([&] { cmdExchangeAandB_Click(core_); });
       }
+      if (const std::optional<ExactTaskId> exact = ExactTaskNamed(name)) return RunExact(*exact);
       const TaskId t = TaskButton(name);
       if (t == Task::MultiplyByScalar || t == Task::ShiftByScalar) changedA_ = true;
       return Quietly([&] { cmdTask_Click(core_, t); });
@@ -260,6 +288,27 @@ class Run {
       s_.err << Prefix() << q.what() << '\n';
       return false;
     }
+  }
+
+  // A task of the Exact window's list, run as a click on it would run it; its lines
+  // and matrices, in fractions, join the output after the 64-bit results.
+  bool RunExact(ExactTaskId task) {
+    int index = 0;
+    for (const ExactTaskInfo& info : ExactTasks()) {
+      if (info.id == task) break;
+      ++index;
+    }
+    ExactView view;
+    if (!Quietly([&] { lstExactTasks_Click(core_, view, index); }) || !view.task) return false;
+    std::string text = "Exact: " + std::string(ExactTasks()[static_cast<std::size_t>(index)].caption) + "\n";
+    for (const std::string& line : view.lines) text += line + "\n";
+    for (const ExactBlock& block : view.blocks) {
+      text += block.name + ", " + IntegerText(block.value.rows()) + " by " + IntegerText(block.value.cols()) + ":\n";
+      text += o_.form == OutputForm::Latex ? MatrixLatex(block.value) : MatrixText(block.value);
+      if (!text.empty() && text.back() != '\n') text += '\n';
+    }
+    exact_ += text;
+    return true;
   }
 
   // "%" in an output's name stands for the project's name.
@@ -290,6 +339,12 @@ class Run {
     const std::vector<std::string> log(core_.results.lines.begin() + static_cast<std::ptrdiff_t>(logStart),
                                        core_.results.lines.end());
     out << FormatWorkbench(core_, o_.form, log, changedA_);
+    if (!exact_.empty()) out << '\n' << exact_;
+    if (o_.checks) {
+      FollowLastTask(core_);
+      out << '\n';
+      for (const std::string& line : ChecksLines(core_.checks)) out << line << '\n';
+    }
     if (!o_.listing.empty() || !o_.pdf.empty()) {
       desktop_.printer.printed.clear();
       mnuPrint_Click(core_);
@@ -316,6 +371,7 @@ class Run {
   BatchDesktop desktop_;
   Core core_;
   bool changedA_ = false;
+  std::string exact_;  // the exact tasks' output, in the order they ran
 };
 
 const char* Extension(OutputForm form) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <charconv>
 #include <random>
 #include <sstream>
@@ -179,6 +180,20 @@ TEST_F(SameBitsAsWindows, ExitStatusSaysWhatHappened) {
   const BatchRunResult twice = RunBatchWith({"--A", "-", "inverse", "--listing", "-"}, "1 2\n3 4\n");
   EXPECT_EQ(twice.status, batch::kDone);
   EXPECT_NE(twice.out.find("Inverse(A)"), std::string::npos);
+}
+
+// --checks adds the Checks window's text, which ends every result's checks in a
+// verdict, and changes no number of the results before it.
+TEST_F(SameBitsAsWindows, ChecksFollowTheResults) {
+  Write(Path("h.tsv"), "1 0.5 0.3333333333333333\n0.5 0.3333333333333333 0.25\n0.3333333333333333 0.25 0.2\n");
+  const BatchRunResult plain = RunBatchWith({"--A", Path("h.tsv"), "inverse", "lu", "--format", "tsv"});
+  const BatchRunResult checked = RunBatchWith({"--A", Path("h.tsv"), "inverse", "lu", "--format", "tsv", "--checks"});
+  ASSERT_EQ(checked.status, batch::kDone) << checked.err;
+  ASSERT_EQ(checked.out.rfind(plain.out, 0), 0u);
+  const std::string checks = checked.out.substr(plain.out.size());
+  EXPECT_NE(checks.find("Inverse(A)"), std::string::npos);
+  EXPECT_NE(checks.find("digits lost to conditioning"), std::string::npos) << checks;
+  EXPECT_GE(std::count(checks.begin(), checks.end(), 'V'), 2);
 }
 
 }  // namespace
