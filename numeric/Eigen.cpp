@@ -119,7 +119,11 @@ class Cycles {
     const std::int64_t cycles = std::max<std::int64_t>(cycleLimit, 1);
     std::int32_t c = 0;
     for (;;) {
-      ReportProgress(c, cycles);
+      // The bar moves with the cycles against their limit, or with the eigenvalues
+      // settled against the order, whichever is further on.
+      const std::int64_t settled = static_cast<std::int64_t>(n0_) - n_;
+      ReportProgress(std::max<std::int64_t>(c * static_cast<std::int64_t>(n0_), settled * cycles),
+                     cycles * static_cast<std::int64_t>(n0_));
       c = c + 1;
       out_.cycles = c;
       Factor();
@@ -508,6 +512,12 @@ Matrix ReduceToHessenberg(const Matrix& a) {
   const std::int32_t n = w.rows();
   if (n < 3) return w;
   ReductionScratch scratch(n);
+  // Column k's reflection works on a trailing block of n - k rows over the whole
+  // order: the bar moves by that work, so the first, largest columns move it most.
+  auto work = [n](std::int64_t k) { return (n - k) * (n - k) * static_cast<std::int64_t>(n); };
+  std::int64_t total = 0;
+  for (std::int32_t k = 1; k <= n - 2; ++k) total += work(k);
+  std::int64_t done = 0;
   for (std::int32_t k = 1; k <= n - 2; ++k) {
     bool needsWork = false;
     for (std::int32_t i = k + 2; i <= n; ++i) {
@@ -517,7 +527,8 @@ Matrix ReduceToHessenberg(const Matrix& a) {
       }
     }
     if (needsWork) ReduceColumn(w, scratch, k);
-    ReportProgress(k, n - 2);
+    done += work(k);
+    ReportProgress(done, total);
   }
   return w;
 }

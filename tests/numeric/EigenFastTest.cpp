@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cfenv>
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -316,6 +317,29 @@ struct RecordingSink : ProgressSink {
   std::vector<double> fractions;
   bool foreignThread = false;
 };
+
+// The bar moves with the work done: the reduction's first columns, which hold most
+// of its work, move it most, and a run that settles every eigenvalue well before the
+// cycle limit ends its cycles near the top, not near the cycles' share of the limit.
+TEST(FastEigenProgress, TheBarMovesWithTheWorkDone) {
+  const Settings restore;
+  const std::int32_t n = 60;
+  const Matrix a = Make(Kind::Symmetric, n);
+  RecordingSink sink(1 << 30);
+  EigenvalueSearch found;
+  {
+    const ProgressScope scope(&sink);
+    found = FindEigenvalues(a, kBound, 10000, kShiftCriterion);
+  }
+  ASSERT_EQ(found.foundCount, n);
+  ASSERT_GT(sink.fractions.size(), static_cast<std::size_t>(n));
+  EXPECT_TRUE(std::is_sorted(sink.fractions.begin(), sink.fractions.end()));
+  // After a tenth of the reduction's columns, more than a tenth of its share.
+  const double reductionShare = sink.fractions[static_cast<std::size_t>(n - 3)];
+  EXPECT_GT(sink.fractions[static_cast<std::size_t>(n / 10)], 0.2 * reductionShare);
+  // The cycles used far fewer than 10000, yet the last report is near the end.
+  EXPECT_GT(sink.fractions.back(), reductionShare + 0.8 * (1.0 - reductionShare));
+}
 
 // Reports come from the calling thread only, in order, and a Cancel anywhere (in
 // the reduction, in the cycles, between batches of eigenvalues refined by a team)
