@@ -305,10 +305,10 @@ TEST_P(SameBitsLarge, OrderOneThousandStoppingLate) {
   Report(s);
 }
 
-std::vector<std::size_t> LargeSubjects() {
+std::vector<std::size_t> SubjectsWhere(bool (*keep)(const Subject&)) {
   std::vector<std::size_t> chosen;
   for (std::size_t i = 0; i < std::size(kSubjects); ++i)
-    if (kSubjects[i].atOneThousand) chosen.push_back(i);
+    if (keep(kSubjects[i])) chosen.push_back(i);
   return chosen;
 }
 
@@ -377,16 +377,13 @@ TEST_P(SameBitsSolverFaults, ZeroPivotsAndFaults) {
   Report(s);
 }
 
-std::vector<std::size_t> Solvers() {
-  std::vector<std::size_t> chosen;
-  for (std::size_t i = 0; i < std::size(kSubjects); ++i)
-    if (kSubjects[i].fromSystem) chosen.push_back(i);
-  return chosen;
-}
-
 INSTANTIATE_TEST_SUITE_P(Routines, SameBits, ::testing::Range<std::size_t>(0, std::size(kSubjects)), SubjectName);
-INSTANTIATE_TEST_SUITE_P(Routines, SameBitsLarge, ::testing::ValuesIn(LargeSubjects()), SubjectName);
-INSTANTIATE_TEST_SUITE_P(Routines, SameBitsSolverFaults, ::testing::ValuesIn(Solvers()), SubjectName);
+INSTANTIATE_TEST_SUITE_P(Routines, SameBitsLarge,
+                         ::testing::ValuesIn(SubjectsWhere([](const Subject& s) { return s.atOneThousand; })),
+                         SubjectName);
+INSTANTIATE_TEST_SUITE_P(Routines, SameBitsSolverFaults,
+                         ::testing::ValuesIn(SubjectsWhere([](const Subject& s) { return s.fromSystem != nullptr; })),
+                         SubjectName);
 
 // The product's column blocks of 1024 and its oblong shapes, where one side is thin.
 TEST(SameBitsProduct, ThinAndWideShapes) {
