@@ -1,5 +1,5 @@
 // The fast routines side by side with the plain loops they match bit for bit and
-// with OpenBLAS (dgemm, dgetrf, dgetri), at orders up to 1000, on one thread and on
+// with OpenBLAS and LAPACK (dgemm, dgetrf, dgetri, dgesv, dgels), at orders up to 1000, on one thread and on
 // every core. Arguments: order, threads. Run briefly, e.g.
 //   ./build/bench/bench_fast --benchmark_min_time=0.2
 // OpenBLAS fuses each multiply with its add, which the routines here never do.
@@ -27,6 +27,10 @@ void dgemm_(const char* ta, const char* tb, const int* m, const int* n, const in
 void dgetrf_(const int* m, const int* n, double* a, const int* lda, int* ipiv, int* info);
 void dgetri_(const int* n, double* a, const int* lda, const int* ipiv, double* work,
              const int* lwork, int* info);
+void dgesv_(const int* n, const int* nrhs, double* a, const int* lda, int* ipiv, double* b,
+            const int* ldb, int* info);
+void dgels_(const char* trans, const int* m, const int* n, const int* nrhs, double* a, const int* lda,
+            double* b, const int* ldb, double* work, const int* lwork, int* info);
 void openblas_set_num_threads(int n);
 }
 
@@ -185,6 +189,74 @@ void BM_NormalEquations_Fast(benchmark::State& s) {
   const Matrix a = RandomMatrix(2 * Order(s), Order(s) + 1, 6);
   for (auto _ : s) benchmark::DoNotOptimize(NormalEquations(a));
 }
+// ---- the one-shot solution against dgesv, the least-squares one against dgels, on
+// the same n by n + 1 and 2n by n + 1 systems (column-major copies for LAPACK, made
+// outside the timing; the routines here copy their input inside it)
+void BM_SolveAugmented_Plain(benchmark::State& s) {
+  const Matrix a = RandomMatrix(Order(s), Order(s) + 1, 8);
+  for (auto _ : s) benchmark::DoNotOptimize(reference::SolveAugmented(a));
+}
+void BM_SolveAugmented_Fast(benchmark::State& s) {
+  Threads(s);
+  const Matrix a = RandomMatrix(Order(s), Order(s) + 1, 8);
+  for (auto _ : s) benchmark::DoNotOptimize(SolveAugmented(a));
+  Flops(s, 2.0 / 3.0 * Order(s) * Order(s) * Order(s));
+}
+// The first `cols` columns of a, one column after another, as LAPACK reads them.
+std::vector<double> ColumnMajor(const Matrix& a, std::int32_t cols) {
+  std::vector<double> out;
+  for (std::int32_t j = 1; j <= cols; ++j)
+    for (std::int32_t i = 1; i <= a.rows(); ++i) out.push_back(a(i, j));
+  return out;
+}
+void BM_Gesv_OpenBLAS(benchmark::State& s) {
+  Threads(s);
+  const int n = Order(s);
+  const Matrix a = RandomMatrix(n, n + 1, 8);
+  const std::vector<double> coefficients = ColumnMajor(a, n);
+  std::vector<double> rhs(static_cast<std::size_t>(n));
+  for (int i = 0; i < n; ++i) rhs[static_cast<std::size_t>(i)] = a(i + 1, n + 1);
+  std::vector<int> ipiv(static_cast<std::size_t>(n));
+  const int one = 1;
+  for (auto _ : s) {
+    std::vector<double> w = coefficients, x = rhs;
+    int info = 0;
+    dgesv_(&n, &one, w.data(), &n, ipiv.data(), x.data(), &n, &info);
+    benchmark::DoNotOptimize(x.data());
+  }
+  Flops(s, 2.0 / 3.0 * n * n * n);
+}
+void BM_SolveNormalEquations_Plain(benchmark::State& s) {
+  const Matrix a = RandomMatrix(2 * Order(s), Order(s) + 1, 6);
+  for (auto _ : s) benchmark::DoNotOptimize(reference::SolveNormalEquations(a));
+}
+void BM_SolveNormalEquations_Fast(benchmark::State& s) {
+  Threads(s);
+  const Matrix a = RandomMatrix(2 * Order(s), Order(s) + 1, 6);
+  for (auto _ : s) benchmark::DoNotOptimize(SolveNormalEquations(a));
+}
+void BM_Gels_OpenBLAS(benchmark::State& s) {
+  Threads(s);
+  const int n = Order(s), m = 2 * n;
+  const Matrix a = RandomMatrix(m, n + 1, 6);
+  const std::vector<double> coefficients = ColumnMajor(a, n);
+  std::vector<double> rhs(static_cast<std::size_t>(m));
+  for (int i = 0; i < m; ++i) rhs[static_cast<std::size_t>(i)] = a(i + 1, n + 1);
+  const int one = 1;
+  int lwork = -1, info = 0;
+  double size = 0.0;
+  std::vector<double> w = coefficients, x = rhs;
+  dgels_("N", &m, &n, &one, w.data(), &m, x.data(), &m, &size, &lwork, &info);
+  lwork = static_cast<int>(size);
+  std::vector<double> work(static_cast<std::size_t>(lwork));
+  for (auto _ : s) {
+    w = coefficients;
+    x = rhs;
+    dgels_("N", &m, &n, &one, w.data(), &m, x.data(), &m, work.data(), &lwork, &info);
+    benchmark::DoNotOptimize(x.data());
+  }
+}
+
 void BM_AdjointByCofactors_Plain(benchmark::State& s) {
   const Matrix a = RandomMatrix(Order(s), Order(s), 7);
   for (auto _ : s) benchmark::DoNotOptimize(reference::AdjointByCofactors(a));
@@ -231,6 +303,12 @@ BENCHMARK(BM_QRFactors_Plain)->Apply(PlainOrders);
 BENCHMARK(BM_QRFactors_Fast)->Apply(FastOrders);
 BENCHMARK(BM_NormalEquations_Plain)->Apply(PlainOrders);
 BENCHMARK(BM_NormalEquations_Fast)->Apply(FastOrders);
+BENCHMARK(BM_SolveAugmented_Plain)->Apply(PlainOrders);
+BENCHMARK(BM_SolveAugmented_Fast)->Apply(FastOrders);
+BENCHMARK(BM_Gesv_OpenBLAS)->Apply(FastOrders);
+BENCHMARK(BM_SolveNormalEquations_Plain)->Apply(PlainOrders);
+BENCHMARK(BM_SolveNormalEquations_Fast)->Apply(FastOrders);
+BENCHMARK(BM_Gels_OpenBLAS)->Apply(FastOrders);
 BENCHMARK(BM_AdjointByCofactors_Plain)->Args({10, 1})->Args({20, 1})->Args({40, 1})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AdjointByCofactors_Fast)->Apply(CofactorOrders);
 

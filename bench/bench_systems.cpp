@@ -1,5 +1,5 @@
-// The three solvers on large systems. Goals: a square system of order 1000 by one
-// shot under 1 s; the normal equations of 16000 equations in 100 unknowns under
+// The three solvers on large systems, on every core. Goals: a square system of order
+// 1000 by one shot under 1 s; the normal equations of 16000 equations in 100 unknowns under
 // 50 ms, four times the equations about four times as long (about m n^2 / 2
 // multiplications, the system read row by row); order 1000 by saved factors under
 // 10 ms.
@@ -28,7 +28,7 @@ void OneShot(benchmark::State& state) {
   const Matrix s = RandomMatrix(n, n + 1, 1);
   for (auto _ : state) benchmark::DoNotOptimize(SolveAugmented(s));
 }
-BENCHMARK(OneShot)->Arg(250)->Arg(500)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(OneShot)->Arg(250)->Arg(500)->Arg(1000)->Arg(2000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void NormalEquationsOfTallSystems(benchmark::State& state) {
   const auto m = static_cast<std::int32_t>(state.range(0));

@@ -9,36 +9,22 @@
 #include "numeric/EntryStorage.h"
 #include "numeric/OrderedProduct.h"
 #include "numeric/Progress.h"
+#include "numeric/RowElimination.h"
 #include "numeric/Threads.h"
 
 namespace mxb {
 
 namespace {
 
-// Reduces the first n rows of w in place, columns up to c. Only a strictly larger
-// magnitude moves the pivot, so ties keep the upper row; rows are exchanged from the
-// pivot column on, and the entries below a pivot are not cleared, since nothing
-// reads them again.
+// Reduces the n rows of w (n by c, row-major) in place by partial pivoting, steps 1 to
+// n - 1, through the blocked elimination: every entry takes the plain loop's updates
+// w(i, j) = w(i, j) - f * w(k, j), f = w(i, k) / w(k, k), one step after another. Only
+// a strictly larger magnitude moves the pivot, so ties keep the upper row. A column
+// whose candidates are all exactly 0 takes no step; the back substitution judges it.
+// Below the diagonal w is left holding the multipliers, which nothing reads again.
 void Eliminate(Matrix& w, std::int32_t n, std::int32_t c) {
-  for (std::int32_t k = 1; k <= n - 1; ++k) {
-    double g = std::fabs(w(k, k));
-    std::int32_t p = k;
-    for (std::int32_t i = k + 1; i <= n; ++i) {
-      if (std::fabs(w(i, k)) > g) {
-        g = std::fabs(w(i, k));
-        p = i;
-      }
-    }
-    if (g == 0.0) continue;  // judged by the back substitution
-    if (p != k) {
-      for (std::int32_t j = k; j <= c; ++j) std::swap(w(k, j), w(p, j));
-    }
-    for (std::int32_t i = k + 1; i <= n; ++i) {
-      const double f = w(i, k) / w(k, k);
-      for (std::int32_t j = k + 1; j <= c; ++j) w(i, j) = w(i, j) - f * w(k, j);
-    }
-    ReportProgress(k, n - 1);
-  }
+  if (n <= 1) return;
+  EliminateRows(w.data(), c, n, c, n - 1, true, ZeroPivot::Skip);
 }
 
 // Back substitution on the reduced n by c matrix w, right-hand side in column c.
@@ -114,22 +100,28 @@ Matrix NormalEquations(const Matrix& s) {
   const std::int32_t n = c - 1;
   // Entry (i, j) is the sum over k = 1 to m of s(k, i) * s(k, j), added from 0 in
   // increasing k: the ordered product of the transpose of the coefficients and the
-  // system. The product also forms the upper triangle, whose every product and sum
-  // is that of its mirror entry (the operands only trade places), so it raises no
-  // fault the lower one does not; the lower triangle is then copied over it.
+  // system. Only the lower triangle and the right-hand side are formed, a block of
+  // rows at a time up to its diagonal block; the upper triangle is its mirror (the
+  // operands only trade places), copied over at the end.
   EntryVector st(static_cast<std::size_t>(n) * static_cast<std::size_t>(m));
   for (std::int32_t k = 0; k < m; ++k)
     for (std::int32_t i = 0; i < n; ++i)
       st[static_cast<std::size_t>(i) * m + k] = s.data()[static_cast<std::ptrdiff_t>(k) * c + i];
   Matrix w(n, c);
-  // Row blocks small enough that a report comes every fraction of a second.
-  const std::int32_t block = std::max<std::int32_t>(64, 64 * ThreadLimit());
+  // Row blocks small enough that a report comes every fraction of a second, and the
+  // part of the diagonal blocks formed beyond the triangle small.
+  const std::int32_t block = std::max<std::int32_t>(64, 16 * ThreadLimit());
   const std::int32_t blocks = (n + block - 1) / block;
+  const std::int32_t last = std::max(0, blocks - 1) * block;  // the first row of the last block
+  // The right-hand side of the rows above the last block; that block takes its own
+  // with the columns it forms, which then reach the end of the row.
+  OrderedUpdate(Accumulate::Add, {last, 1, m}, st.data(), m, s.data() + n, c, w.data() + n, c);
   for (std::int32_t b = 0; b < blocks; ++b) {
     const std::int32_t i0 = b * block;
     const std::int32_t rows = std::min(block, n - i0);
-    OrderedUpdate(Accumulate::Add, {rows, c, m}, st.data() + static_cast<std::ptrdiff_t>(i0) * m, m, s.data(), c,
-                  w.data() + static_cast<std::ptrdiff_t>(i0) * c, c);
+    const std::int32_t cols = b == blocks - 1 ? c : i0 + rows;
+    OrderedUpdate(Accumulate::Add, {rows, cols, m}, st.data() + static_cast<std::ptrdiff_t>(i0) * m, m, s.data(),
+                  c, w.data() + static_cast<std::ptrdiff_t>(i0) * c, c);
     ReportProgress(b + 1, blocks);
   }
   for (std::int32_t i = 1; i <= n; ++i) {

@@ -17,6 +17,7 @@
 #include "numeric/Matrix.h"
 #include "numeric/Progress.h"
 #include "numeric/QRFactors.h"
+#include "numeric/Systems.h"
 
 namespace mxb::reference {
 
@@ -331,6 +332,76 @@ inline Matrix NormalEquations(const Matrix& s) {
     for (std::int32_t j = 1; j < i; ++j) w(j, i) = w(i, j);
   }
   return w;
+}
+
+// The sum over j from `from` to `to` of the products of row i of w with x, added from
+// 0.0 in increasing j; the matrix's entry is the first factor when `matrixFirst`.
+inline double RowTimesColumn(const Matrix& w, std::int32_t i, const Matrix& x, std::int32_t from,
+                             std::int32_t to, bool matrixFirst) {
+  double sum = 0.0;
+  for (std::int32_t j = from; j <= to; ++j) sum = sum + (matrixFirst ? w(i, j) * x(j, 1) : x(j, 1) * w(i, j));
+  return sum;
+}
+
+// Gaussian elimination with partial pivoting on the n by n + 1 augmented matrix w, a
+// column with no nonzero candidate passed over, then back substitution, which at an
+// exact zero pivot ends by testing that row's equation with the unknowns found.
+inline SystemSolution SolveReduced(Matrix w) {
+  const std::int32_t n = w.rows();
+  const std::int32_t last = w.cols();
+  for (std::int32_t k = 1; k < n; ++k) {
+    const Pivot pivot = LargestInColumn(w, k, n);
+    if (pivot.size == 0.0) continue;
+    for (std::int32_t j = k; pivot.row != k && j <= last; ++j) std::swap(w(pivot.row, j), w(k, j));
+    for (std::int32_t i = k + 1; i <= n; ++i) {
+      const double f = w(i, k) / w(k, k);
+      for (std::int32_t j = k + 1; j <= last; ++j) w(i, j) = w(i, j) - f * w(k, j);
+    }
+    ReportProgress(k, n - 1);
+  }
+  SystemSolution r;
+  r.x = Matrix(n, 1);
+  std::int32_t i = n;
+  while (i >= 1) {
+    const double known = RowTimesColumn(w, i, r.x, i + 1, n, false);
+    if (w(i, i) != 0.0) {
+      r.x(i, 1) = (w(i, last) - known) / w(i, i);
+      --i;
+      continue;
+    }
+    // x(i) is still 0.0 here, so the sum from i on adds only a zero product first.
+    const bool holds = RowTimesColumn(w, i, r.x, i, n, false) == w(i, last);
+    r.verdict = holds ? SystemVerdict::Dependent : SystemVerdict::Inconsistent;
+    r.failedRow = i;
+    break;
+  }
+  return r;
+}
+
+inline SystemSolution SolveAugmented(const Matrix& s) { return SolveReduced(s); }
+
+inline SystemSolution SolveNormalEquations(const Matrix& s) { return SolveReduced(reference::NormalEquations(s)); }
+
+inline SystemSolution SolveByFactors(const Matrix& b, const Matrix& l, const Matrix& u, const Matrix& map) {
+  const std::int32_t n = b.rows();
+  SystemSolution r;
+  r.x = Matrix(n, 1);
+  Matrix& y = r.x;
+  for (std::int32_t i = 1; i <= n; ++i) y(i, 1) = b(static_cast<std::int32_t>(std::nearbyint(map(i, 1))), 1);
+  // Forwards through the unit lower triangle, then upwards through u; a zero pivot
+  // tests its row with the forward value still in place.
+  for (std::int32_t i = 1; i <= n; ++i) y(i, 1) = y(i, 1) - RowTimesColumn(l, i, y, 1, i - 1, true);
+  for (std::int32_t i = n; i >= 1; --i) {
+    const double known = RowTimesColumn(u, i, y, i + 1, n, true);
+    if (u(i, i) == 0.0) {
+      const bool holds = RowTimesColumn(u, i, y, i, n, true) == y(i, 1);
+      r.verdict = holds ? SystemVerdict::Dependent : SystemVerdict::Inconsistent;
+      r.failedRow = i;
+      return r;
+    }
+    y(i, 1) = (y(i, 1) - known) / u(i, i);
+  }
+  return r;
 }
 
 }  // namespace mxb::reference

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <functional>
 #include <limits>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -125,6 +126,8 @@ struct Subject {
   std::function<std::vector<Matrix>(Kind, std::int32_t)> inputs;
   std::function<void(Outcome&, const std::vector<Matrix>&)> fast;
   std::function<void(Outcome&, const std::vector<Matrix>&)> plain;
+  // For the solvers: the inputs made from an n by n + 1 augmented system.
+  std::function<std::vector<Matrix>(const Matrix&)> fromSystem = nullptr;
 };
 
 void PutDeterminant(Outcome& o, const DeterminantResult& d) {
@@ -158,7 +161,27 @@ void PutQR(Outcome& o, const QRFactorsResult& r) {
   Put(o, r.R);
 }
 
+void PutSolution(Outcome& o, const SystemSolution& r) {
+  o.counts.push_back(static_cast<std::int64_t>(r.verdict));
+  o.counts.push_back(r.failedRow);
+  Put(o, r.x);
+}
+
 std::vector<Matrix> Square(Kind kind, std::int32_t n) { return {Make(kind, n, n, 1000u + n)}; }
+
+std::vector<Matrix> TheSystem(const Matrix& s) { return {s}; }
+
+// The right-hand side and the saved factors (with pivoting) of the coefficients.
+std::vector<Matrix> FactorsOfTheSystem(const Matrix& s) {
+  const std::int32_t n = s.rows();
+  Matrix a(n, n), b(n, 1);
+  for (std::int32_t i = 1; i <= n; ++i) {
+    for (std::int32_t j = 1; j <= n; ++j) a(i, j) = s(i, j);
+    b(i, 1) = s(i, n + 1);
+  }
+  const LUFactorsResult lu = reference::LUFactors(a, true);
+  return {b, lu.L, lu.U, lu.map};
+}
 
 const Subject kSubjects[] = {
     {"product square", 257, true, [](Kind k, std::int32_t n) { return std::vector{Make(k, n, n, 1u + n), Make(k, n, n, 2u + n)}; },
@@ -190,6 +213,18 @@ const Subject kSubjects[] = {
     {"normal equations", 257, false, [](Kind k, std::int32_t n) { return std::vector{Make(k, n + 5, n + 1, 8u + n)}; },
      [](Outcome& o, const auto& in) { Put(o, NormalEquations(in[0])); },
      [](Outcome& o, const auto& in) { Put(o, reference::NormalEquations(in[0])); }},
+    {"one-shot solution", 257, true, [](Kind k, std::int32_t n) { return TheSystem(Make(k, n, n + 1, 9u + n)); },
+     [](Outcome& o, const auto& in) { PutSolution(o, SolveAugmented(in[0])); },
+     [](Outcome& o, const auto& in) { PutSolution(o, reference::SolveAugmented(in[0])); }, TheSystem},
+    {"solution by factors", 257, false,
+     [](Kind k, std::int32_t n) { return FactorsOfTheSystem(Make(k, n, n + 1, 10u + n)); },
+     [](Outcome& o, const auto& in) { PutSolution(o, SolveByFactors(in[0], in[1], in[2], in[3])); },
+     [](Outcome& o, const auto& in) { PutSolution(o, reference::SolveByFactors(in[0], in[1], in[2], in[3])); },
+     FactorsOfTheSystem},
+    {"least-squares solution", 257, false,
+     [](Kind k, std::int32_t n) { return TheSystem(Make(k, n + 5, n + 1, 11u + n)); },
+     [](Outcome& o, const auto& in) { PutSolution(o, SolveNormalEquations(in[0])); },
+     [](Outcome& o, const auto& in) { PutSolution(o, reference::SolveNormalEquations(in[0])); }, TheSystem},
     // n^2 eliminations of order n - 1: the plain loop takes seconds beyond order 40.
     {"adjoint by cofactors", 33, false, Square, [](Outcome& o, const auto& in) { Put(o, AdjointByCofactors(in[0])); },
      [](Outcome& o, const auto& in) { Put(o, reference::AdjointByCofactors(in[0])); }},
@@ -211,7 +246,11 @@ class SameBits : public ::testing::TestWithParam<std::size_t> {
   }
 
   void Compare(const Subject& s, Kind kind, std::int32_t n) {
-    const std::vector<Matrix> in = s.inputs(kind, n);
+    Compare(s, s.inputs(kind, n), std::string(Name(kind)) + ", order " + std::to_string(n));
+  }
+
+  // Returns the plain loop's outcome.
+  Outcome Compare(const Subject& s, const std::vector<Matrix>& in, const std::string& what) {
     const Outcome want = Measure([&](Outcome& o) { s.plain(o, in); });
     for (int threads : kThreads) {
       for (kernels::KernelSet set : kernels::AvailableKernelSets()) {
@@ -223,12 +262,13 @@ class SameBits : public ::testing::TestWithParam<std::size_t> {
         kernels::ForceKernelSet(set);
         const Outcome got = Measure([&](Outcome& o) { s.fast(o, in); });
         EXPECT_TRUE(Identical(got, want))
-            << s.name << ", " << Name(kind) << ", order " << n << ", threads " << threads << ", "
+            << s.name << ", " << what << ", threads " << threads << ", "
             << kernels::KernelSetName(set) << " kernels: " << FirstDifference(got, want);
         if (ran_.find(kernels::KernelSetName(set)) == std::string::npos)
           ran_ += std::string(ran_.empty() ? "" : ", ") + kernels::KernelSetName(set);
       }
     }
+    return want;
   }
 
   // Says which kernel sets the routine ran on this machine.
@@ -265,22 +305,85 @@ TEST_P(SameBitsLarge, OrderOneThousandStoppingLate) {
   Report(s);
 }
 
-std::vector<std::size_t> LargeSubjects() {
+std::vector<std::size_t> SubjectsWhere(bool (*keep)(const Subject&)) {
   std::vector<std::size_t> chosen;
   for (std::size_t i = 0; i < std::size(kSubjects); ++i)
-    if (kSubjects[i].atOneThousand) chosen.push_back(i);
+    if (keep(kSubjects[i])) chosen.push_back(i);
   return chosen;
 }
 
 std::string SubjectName(const ::testing::TestParamInfo<std::size_t>& p) {
   std::string n = kSubjects[p.param].name;
   for (char& c : n)
-    if (c == ' ') c = '_';
+    if (c == ' ' || c == '-') c = '_';
   return n;
 }
 
+// The solvers on systems that stop or fault: an exact zero pivot must stop the back
+// substitution at the same row with the same verdict, and NaNs, infinities and
+// overflows must come out in the same entries with the same flags, at orders where
+// the elimination goes by blocks.
+class SameBitsSolverFaults : public SameBits {};
+
+TEST_P(SameBitsSolverFaults, ZeroPivotsAndFaults) {
+  const Subject& s = kSubjects[GetParam()];
+  const double inf = std::numeric_limits<double>::infinity();
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  struct Case {
+    const char* name;
+    Kind kind;
+    std::function<void(Matrix&)> change;  // on the n by n + 1 system
+    // The one-shot solution's verdict by the plain loop: the case covers what it says.
+    std::optional<SystemVerdict> oneShot;
+  };
+  const auto repeatFirst = [](double rhsShift) {
+    return [rhsShift](Matrix& a) {
+      const std::int32_t n = a.rows();
+      for (std::int32_t j = 1; j <= n + 1; ++j) a(n, j) = a(1, j);
+      a(n, n + 1) = a(n, n + 1) + rhsShift;
+    };
+  };
+  const auto zeroColumn = [](double where) {
+    return [where](Matrix& a) {
+      const auto j = static_cast<std::int32_t>(where * a.rows()) + 1;
+      for (std::int32_t i = 1; i <= a.rows(); ++i) a(i, j) = (i % 2 == 0) ? -0.0 : 0.0;
+    };
+  };
+  const Case cases[] = {
+      {"a repeated equation", Kind::Random, repeatFirst(0.0), SystemVerdict::Dependent},
+      {"a repeated left side with another right side", Kind::Integer, repeatFirst(1.0),
+       SystemVerdict::Inconsistent},
+      {"a zero first column", Kind::Random, zeroColumn(0.0), SystemVerdict::Inconsistent},
+      {"a zero column late", Kind::Random, zeroColumn(0.7), SystemVerdict::Inconsistent},
+      {"a NaN entry", Kind::Random, [nan](Matrix& a) { a(a.rows() / 2, a.rows() / 3) = nan; }, std::nullopt},
+      {"an infinite entry", Kind::Random, [inf](Matrix& a) { a(a.rows() - 1, 2) = inf; }, std::nullopt},
+      {"a NaN right-hand side", Kind::Random, [nan](Matrix& a) { a(5, a.cols()) = nan; }, std::nullopt},
+      {"an equation of huge entries", Kind::BadlyScaled,
+       [](Matrix& a) {
+         for (std::int32_t j = 1; j <= a.cols(); ++j) a(a.rows() / 2, j) = 1e300 * (j % 3 == 0 ? -1.0 : 1.0);
+       },
+       std::nullopt},
+  };
+  for (const Case& c : cases) {
+    for (std::int32_t n : {97, 300}) {
+      Matrix system = Make(c.kind, n, n + 1, 31u + n);
+      c.change(system);
+      const Outcome want = Compare(s, s.fromSystem(system), std::string(c.name) + ", order " + std::to_string(n));
+      if (c.oneShot && std::string(s.name) == "one-shot solution") {
+        EXPECT_EQ(want.counts[0], static_cast<std::int64_t>(*c.oneShot)) << c.name << ", order " << n;
+      }
+    }
+  }
+  Report(s);
+}
+
 INSTANTIATE_TEST_SUITE_P(Routines, SameBits, ::testing::Range<std::size_t>(0, std::size(kSubjects)), SubjectName);
-INSTANTIATE_TEST_SUITE_P(Routines, SameBitsLarge, ::testing::ValuesIn(LargeSubjects()), SubjectName);
+INSTANTIATE_TEST_SUITE_P(Routines, SameBitsLarge,
+                         ::testing::ValuesIn(SubjectsWhere([](const Subject& s) { return s.atOneThousand; })),
+                         SubjectName);
+INSTANTIATE_TEST_SUITE_P(Routines, SameBitsSolverFaults,
+                         ::testing::ValuesIn(SubjectsWhere([](const Subject& s) { return s.fromSystem != nullptr; })),
+                         SubjectName);
 
 // The product's column blocks of 1024 and its oblong shapes, where one side is thin.
 TEST(SameBitsProduct, ThinAndWideShapes) {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <random>
 #include <vector>
 
@@ -197,6 +198,50 @@ TEST(SolveNormalEquations, ReportsItsProgressInOneRisingRange) {
   EXPECT_GT(sink.reports.front(), 0.0);
   EXPECT_LT(sink.reports[sink.reports.size() - 3], 1.0) << "the build is not the whole task";
   EXPECT_EQ(sink.reports.back(), 1.0);
+}
+
+// Stops the computation at its report number `stopAt` (0: never).
+struct StoppingSink : ProgressSink {
+  int stopAt = 0;
+  int reports = 0;
+  double last = 0.0;
+  bool Advance(double fraction) override {
+    ++reports;
+    last = fraction;
+    return reports != stopAt;
+  }
+};
+
+// The one-shot and least-squares solutions eliminate in blocks; from the first step,
+// a middle one and the last, a cancel stops them, and uncancelled they end at 1.
+TEST(Solvers, LargeSystemsReportToTheEndAndStopWhenCancelled) {
+  std::mt19937_64 random(5);
+  std::uniform_real_distribution<double> value(-1.0, 1.0);
+  Matrix square(150, 151), tall(300, 151);
+  for (Matrix* m : {&square, &tall})
+    for (std::int32_t i = 1; i <= m->rows(); ++i)
+      for (std::int32_t j = 1; j <= m->cols(); ++j) (*m)(i, j) = value(random);
+  struct Solver {
+    const char* name;
+    std::function<SystemSolution()> run;
+  };
+  const Solver solvers[] = {{"one-shot", [&] { return SolveAugmented(square); }},
+                            {"least squares", [&] { return SolveNormalEquations(tall); }}};
+  for (const Solver& solver : solvers) {
+    StoppingSink whole;
+    {
+      ProgressScope scope(&whole);
+      EXPECT_EQ(solver.run().verdict, SystemVerdict::Solved) << solver.name;
+    }
+    EXPECT_EQ(whole.last, 1.0) << solver.name;
+    ASSERT_GE(whole.reports, 3) << solver.name;
+    for (int at : {1, whole.reports / 2, whole.reports}) {
+      StoppingSink sink;
+      sink.stopAt = at;
+      ProgressScope scope(&sink);
+      EXPECT_THROW(solver.run(), TaskCancelled) << solver.name << ", cancelled at report " << at;
+    }
+  }
 }
 
 }  // namespace
