@@ -35,6 +35,7 @@
 #include "io/ProjectFile.h"
 #include "report/Reports.h"
 #include "ui/ExactWindow.h"
+#include "ui/StepsWindow.h"
 #include "ui/MainWindowLayout.h"
 
 namespace mxb {
@@ -375,7 +376,9 @@ void MainWindow::BuildControls() {
 }
 
 void MainWindow::WireButton(const std::string& name, QWidget* widget) {
-  const Handler handler = name == "cmdExact" ? ExactWindow::Opener(this, syncAll_) : ClickHandler(name);
+  const Handler handler = name == "cmdExact"   ? ExactWindow::Opener(this, syncAll_)
+                          : name == "cmdSteps" ? StepsWindow::Opener(this, syncAll_)
+                                               : ClickHandler(name);
   if (auto* option = qobject_cast<QRadioButton*>(widget)) {
     // The option is selected in core before its handler runs, as the handler reads it.
     const auto [base, index] = SplitIndexed(name);
@@ -448,6 +451,7 @@ void MainWindow::Sync() {
     SetAccessibleName(control(box), Q(core_.main.ByName(named).text));
   }
   ExactWindow::SyncIn(this);
+  StepsWindow::SyncIn(this);
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {

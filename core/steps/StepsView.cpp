@@ -183,7 +183,7 @@ std::string Heading(const char* kind, const Step* s) {
   if (s == nullptr) return h + ": no such step";
   h += ": ";
   if (s->kind == StepKind::Result) return h + s->resultName + " (" + s->note + ")";
-  if (!s->operation.empty()) h += s->operation + "   ";
+  if (!s->operation.empty()) h += s->operation + "\n";
   return h + s->note;
 }
 
