@@ -69,6 +69,14 @@ std::optional<double> ReproducedDigits(const Matrix& a, const MachineTrack& t) {
   const Matrix& map = t.results[2].second;
   const double scale = LargestOf(a);
   if (scale == 0.0) return std::nullopt;
+  // An overflow on the way leaves infinities or NaNs: nothing of A is given back.
+  for (const Matrix* f : {&l, &u}) {
+    for (std::int32_t i = 1; i <= f->rows(); ++i) {
+      for (std::int32_t j = 1; j <= f->cols(); ++j) {
+        if (!std::isfinite((*f)(i, j))) return 0.0;
+      }
+    }
+  }
   Rational worst = 0;
   for (std::int32_t i = 1; i <= a.rows(); ++i) {
     const auto row = static_cast<std::int32_t>(map(i, 1));

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -117,6 +118,19 @@ TEST(StepsView, TinyPivotWithoutPivotingShowsTheGrowthAndTheDigitsLost) {
             "Largest entry of the machine track: 1E+20 (growth factor 1E+20); of the exact track: 1E+20.");
   EXPECT_EQ(r.view.summary[1], "The machine's L·U gives back P·A to about 0 correct digits.");
   EXPECT_EQ(r.view.summary[2], "With pivoting instead: growth factor 1, L·U gives back P·A to every digit.");
+}
+
+// Without pivoting the multiplier overflows: the machine track shows the infinities
+// it computed, and the summary measures them without reading an exact value of one.
+TEST(StepsView, AnOverflowInTheMachineTrackIsShownNotFatal) {
+  Rig r;
+  PublishMatrix(r.core, FrameId::A, Rows({{1e-300, 1e300}, {1e300, 1}}));
+  r.Run(StepsTask::LUNoPivoting);
+  ASSERT_TRUE(r.view.machine.has_value());
+  EXPECT_EQ(r.view.machine->results.at(1).second(2, 2), -INFINITY);
+  EXPECT_EQ(r.view.summary.at(1), "The machine's L·U gives back P·A to about 0 correct digits.");
+  EXPECT_FALSE(StepsText(r.view).empty());
+  EXPECT_TRUE(r.desktop.messages.empty());
 }
 
 TEST(StepsView, CopiesAndPrintsBothTracksAndLeavesTheWorkbench) {
