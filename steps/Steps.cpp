@@ -387,6 +387,9 @@ void LUSteps(Recorder<T>& rec, typename Num<T>::M u, bool pivoting) {
       for (std::int32_t j = 1; j <= n; ++j) std::swap(u(k, j), u(p, j));
       std::swap(map(k, 1), map(p, 1));
       if (!rec.Exchange(k, p, u)) return;
+      std::string order;
+      for (std::int32_t i = 1; i <= m; ++i) order += (i > 1 ? ", " : "") + N::Text(map(i, 1));
+      rec.track_.steps.back().note = "whole rows, multipliers included; the map now reads " + order;
     }
     for (std::int32_t i = k + 1; i <= m; ++i) {
       const T num = u(i, k);

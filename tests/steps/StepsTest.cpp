@@ -117,6 +117,8 @@ TEST(StepsTest, PartialPivotingNamesTheCandidatesSizes) {
   EXPECT_EQ(t.steps[1].kind, StepKind::Pivot);
   EXPECT_EQ(t.steps[1].note, "Pivot -4 in R2, column 1: sizes R1 2, R2 4; the largest wins, ties keep the upper row");
   EXPECT_EQ(t.steps[1].pivotRow, 2);
+  EXPECT_EQ(t.steps[2].operation, "R1 ↔ R2");
+  EXPECT_EQ(t.steps[2].note, "whole rows, multipliers included; the map now reads 2, 1");
   // The multiplier is the double the routine used, to its last digit.
   const MachineTrack third = MachineSteps(StepsTask::Determinant, Rows({{3, 1}, {1, 1}}));
   EXPECT_EQ(third.steps[2].operation, "R2 − 0.3333333333333333·R1 → R2");
