@@ -18,6 +18,8 @@
 #include <QVBoxLayout>
 #include <cmath>
 
+#include "ui/StepsWindow.h"
+
 namespace mxb {
 
 // One grid of the window over the shown part: the fractions, or the 64-bit numbers
@@ -163,6 +165,10 @@ ExactWindow::ExactWindow(Core& core, std::function<void()> syncAll, QWidget* own
   bar->addWidget(largest_, 1);
   bar->addWidget(copyText_);
   bar->addWidget(copyLatex_);
+  auto* steps = new QPushButton(QStringLiteral("Steps..."), this);
+  steps->setObjectName(QStringLiteral("cmdExactSteps"));
+  steps->setToolTip(QStringLiteral("The row operations behind a result"));
+  bar->addWidget(steps);
   layout->addLayout(bar);
 
   auto* grids = new QHBoxLayout;
@@ -196,6 +202,7 @@ ExactWindow::ExactWindow(Core& core, std::function<void()> syncAll, QWidget* own
   connect(parts_, &QComboBox::activated, this, [this](int index) {
     Run([this, index] { cboExactPart_Click(view_, index); });
   });
+  connect(steps, &QPushButton::clicked, this, [this] { StepsWindow::Opener(parentWidget(), syncAll_)(core_); });
   connect(copyText_, &QPushButton::clicked, this, [this] { Run([this] { cmdCopyExactText_Click(core_, view_); }); });
   connect(copyLatex_, &QPushButton::clicked, this, [this] { Run([this] { cmdCopyExactLatex_Click(core_, view_); }); });
 }

@@ -41,6 +41,7 @@
 #include "io/ProjectFile.h"
 #include "report/Reports.h"
 #include "ui/ExactWindow.h"
+#include "ui/StepsWindow.h"
 #include "ui/MainWindowLayout.h"
 #include "ui/ThreadSettings.h"
 
@@ -438,7 +439,9 @@ void MainWindow::BuildControls() {
 }
 
 void MainWindow::WireButton(const std::string& name, QWidget* widget) {
-  const Handler handler = name == "cmdExact" ? ExactWindow::Opener(this, syncAll_) : ClickHandler(name);
+  const Handler handler = name == "cmdExact"   ? ExactWindow::Opener(this, syncAll_)
+                          : name == "cmdSteps" ? StepsWindow::Opener(this, syncAll_)
+                                               : ClickHandler(name);
   // An option or check box changes by the mouse, the keyboard, or an accessibility
   // action (which toggles it without a click): each change the person makes runs its
   // handler once, after core holds the new state, which the handler reads. A state
@@ -529,6 +532,7 @@ void MainWindow::Sync() {
     SetAccessibleName(control(box), Q(core_.main.ByName(named).text));
   }
   ExactWindow::SyncIn(this);
+  StepsWindow::SyncIn(this);
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {

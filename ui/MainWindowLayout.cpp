@@ -231,6 +231,8 @@ void TaskPanel(Arrangement& a) {
   a.Button("cmdShowResults", frame, (8775 - 2100) / 2, 1655, 2100, 300, ButtonLook::ShowResults);
   a.Button("cmdChecks", frame, 120, 1655, 2100, 300);
   a.Button("cmdExact", frame, 120 + 3 * 2145, 1655, 2100, 300);
+  // In the free space between "Show Results" and "Exact...".
+  a.Button("cmdSteps", frame, (8775 + 2100) / 2 + 45, 1655, 120 + 3 * 2145 - (8775 + 2100) / 2 - 90, 300);
 }
 
 void ScalarFrames(Arrangement& a) {

@@ -151,6 +151,7 @@ namespace mxb {
   ARRAY(cmdTask, 20)                                                                            \
   ONE(cmdShowResults, "Show Results", "", false)                                                \
   ONE(cmdExact, "Exact...", "Exact results in fractions beside the 64-bit ones", true)          \
+  ONE(cmdSteps, "Steps...", "The row operations behind a result", true)                         \
   ONE(cmdChecks, "Checks", "How right each result is, and why", true)
 
 // One control of the main window: a single control (index -1) or one member of a

@@ -158,7 +158,8 @@ class TestMainWindow : public QObject {
     }
     QCOMPARE(usable.size(), 17 + 3 /*OptSystem*/ + 4 /*OptCreate*/ + 2 /*OptPivot*/ +
                                 2 /*check boxes*/ + 15 /*text boxes*/ +
-                                6 /*Create, Retrieve of A, B and the system*/ + 1 /*Exact...*/ + 1 /*Checks*/);
+                                6 /*Create, Retrieve of A, B and the system*/ + 1 /*Exact...*/ + 1 /*Checks*/ +
+                                1 /*Steps...*/);
     for (int f = 0; f < mxb::kFrameCount; ++f) {
       const bool shown = f == 0 || f == 1 || f == 15 || f == 18;
       QCOMPARE(W(mxb::ctl::Name(mxb::ctl::fraFrame(f)))->isVisible(), shown);
@@ -191,7 +192,7 @@ class TestMainWindow : public QObject {
     for (QPushButton* b : tasks->findChildren<QPushButton*>()) {
       if (b->objectName() != QStringLiteral("cmdChecks")) byCaption.insert(b->text(), b);
     }
-    QCOMPARE(byCaption.size(), 18);  // with "Exact..." beside "Show Results"
+    QCOMPARE(byCaption.size(), 19);  // with "Exact..." and "Steps..." beside "Show Results"
     for (int r = 0; r < 4; ++r) {
       for (int c = 0; c < 4; ++c) {
         QPushButton* b = byCaption.value(QString::fromLatin1(grid[r][c]));
