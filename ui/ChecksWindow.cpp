@@ -91,10 +91,20 @@ void ChecksWindow::Sync() {
       if (syncAll_) syncAll_();
     });
 
+    // The growth factor of LU links to the elimination's steps, where a tiny pivot and
+    // the growth it brings show row by row.
+    auto* steps = new QPushButton(QStringLiteral("Steps of LU..."), &form);
+    steps->setObjectName(QStringLiteral("cmdChecksSteps"));
+    steps->setToolTip(QStringLiteral("The row operations of the LU factors, exact and as the machine did them"));
+    QObject::connect(steps, &QPushButton::clicked, &form, [this] {
+      if (openLUSteps) openLUSteps();
+    });
+
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(copy);
     buttons->addWidget(print);
+    buttons->addWidget(steps);
     buttons->addStretch();
     auto* layout = new QVBoxLayout(&form);
     layout->addWidget(text, 1);

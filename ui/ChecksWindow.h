@@ -15,6 +15,9 @@ namespace mxb {
 class ChecksWindow {
  public:
   ChecksWindow(Core& core, std::function<void()> syncAll);
+  // "Steps of LU...": what the window's link to the steps of the LU factors opens,
+  // set by the screen, which owns the Steps window's owner.
+  std::function<void()> openLUSteps;
   ~ChecksWindow();
 
   void Sync();

@@ -10,6 +10,7 @@
 #include "core/Publish.h"
 #include "support/Matrices.h"
 #include "support/ScreenRig.h"
+#include "ui/StepsWindow.h"
 #include "support/Screenshots.h"
 
 using mxb::FrameId;
@@ -92,6 +93,23 @@ class TestChecks : public QObject {
       printed += QString::fromStdString(line) + QLatin1Char('\n');
     }
     QCOMPARE(printed, ChecksText());
+  }
+
+  // The growth factor links to the steps of the elimination, for the LU the pivoting
+  // option names.
+  void theLinkOpensTheStepsOfTheLUFactors() {
+    GiveA(mxb::test::Rows({{1e-20, 1}, {1, 1}}));
+    rig->Click("cmdTask(8)");  // LU factors of A
+    QTRY_VERIFY(rig->core.wb.exists(FrameId::L));
+    rig->Click("cmdChecks");
+    QTRY_VERIFY(ChecksForm() != nullptr && ChecksForm()->isVisible());
+    auto* link = ChecksForm()->findChild<QPushButton*>(QStringLiteral("cmdChecksSteps"));
+    QVERIFY(link != nullptr);
+    QTest::mouseClick(link, Qt::LeftButton);
+    mxb::StepsWindow* steps = mxb::StepsWindow::Of(&rig->screen.mainWindow());
+    QVERIFY(steps != nullptr);
+    QTRY_VERIFY(steps->isVisible());
+    QVERIFY(steps->view().task == mxb::StepsTask::LUPivoting);
   }
 
   void theMenuItemOpensTheWindowAndTheCloseBoxHidesIt() {
