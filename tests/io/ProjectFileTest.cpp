@@ -126,7 +126,7 @@ TEST_F(ProjectFileTest, AWholeWorkbenchComesBackBitForBitWithItsLabelsFramesAndG
       ASSERT_EQ(b->grid.cols(), a->grid.cols());
       for (std::int32_t r = 0; r < a->grid.rows(); ++r) {
         for (std::int32_t c = 0; c < a->grid.cols(); ++c) {
-          EXPECT_EQ(b->grid.Text(r, c), a->grid.Text(r, c)) << r << "," << c;
+          EXPECT_EQ(b->grid.CellText(r, c), a->grid.CellText(r, c)) << r << "," << c;
         }
       }
     }
@@ -210,8 +210,8 @@ TEST_F(ProjectFileTest, WhatTheTasksLeaveComesBackAsTheyLeftIt) {
   EXPECT_TRUE(test::SameBits(fresh.wb.eigen.eigenvalues, core.wb.eigen.eigenvalues));
   EXPECT_TRUE(test::SameBits(fresh.wb.eigen.statuses, core.wb.eigen.statuses));
   EXPECT_TRUE(test::SameBits(fresh.wb.savedU, core.wb.savedU));
-  EXPECT_EQ(fresh.grids.Get(FrameId::Eigenvectors).grid.Text(2, 1),
-            core.grids.Get(FrameId::Eigenvectors).grid.Text(2, 1));
+  EXPECT_EQ(fresh.grids.Get(FrameId::Eigenvectors).grid.CellText(2, 1),
+            core.grids.Get(FrameId::Eigenvectors).grid.CellText(2, 1));
 
   // The opened workbench solves as the saved one did.
   cmdSolve_Click(fresh);
@@ -263,7 +263,7 @@ TEST_F(ProjectFileTest, TheMapOfExchangesRebuildsThePermutationMatrix) {
   EXPECT_EQ(fresh.main[ctl::lblRowsPermutation].text, "3");
   EXPECT_EQ(fresh.main[ctl::lblColsPermutation].text, "3");
   EXPECT_TRUE(fresh.main[ctl::fraFrame(16)].visible);
-  EXPECT_EQ(fresh.grids.Get(FrameId::Permutation).grid.Text(1, 3), "1");
+  EXPECT_EQ(fresh.grids.Get(FrameId::Permutation).grid.CellText(1, 3), "1");
 }
 
 TEST_F(ProjectFileTest, SaveAsksOnlyWithoutAPathAndAppendsTheExtensionExactly) {
@@ -414,7 +414,8 @@ TEST_F(ProjectFileTest, AProjectThatRunsOutOfMemoryHalfwayLeavesTheWorkbenchAsIt
     desktop.messages.clear();
     bool opened = false;
     {
-      test::FailLargeAllocations noRoom(400'000, spared);
+      // A grid keeps only its header texts, a table of some kilobytes.
+      test::FailLargeAllocations noRoom(8'000, spared);
       opened = ReadProject(core, Path("large.mxb"));
     }
     if (opened) break;

@@ -85,7 +85,7 @@ class GridWindowsTest : public QObject {
   }
 
   std::string Cell(FrameId f, std::int32_t r, std::int32_t c) {
-    return std::string(core().grids.Get(f).grid.Text(r, c));
+    return std::string(core().grids.Get(f).grid.CellText(r, c));
   }
 
   int Pixels(QWidget* w, std::int32_t twips) { return qRound(twips * w->logicalDpiX() / 1440.0); }
