@@ -15,11 +15,13 @@
 #include "core/mainwindow/MainWindowEvents.h"
 #include "core/NumberText.h"
 #include "core/Publish.h"
+#include "core/grids/GridWindow.h"
 #include "core/systems/SystemPanel.h"
 #include "io/MatrixFiles.h"
 #include "io/ProjectFile.h"
 #include "support/AllocationFailure.h"
 #include "support/Matrices.h"
+#include "support/EagerFill.h"
 #include "support/FileBench.h"
 
 namespace mxb {
@@ -426,6 +428,33 @@ TEST_F(ProjectFileTest, AProjectThatRunsOutOfMemoryHalfwayLeavesTheWorkbenchAsIt
   }
   EXPECT_TRUE(failedWhileApplying) << "some run must fail after the file was read";
   EXPECT_EQ(core.wb.A().rows(), 300) << "with memory enough the project opens";
+}
+
+// An opened project's grids make the texts an eager fill would have written, in the
+// display each slot was saved with and after Toggle Width.
+TEST_F(ProjectFileTest, OpenedGridsShowTheEagerTextsNarrowAndWide) {
+  {
+    test::FakeDesktop otherDesktop;
+    Core first(otherDesktop);
+    FillEverything(first, 0);
+    for (FrameId f : {FrameId::A, FrameId::Inverse, FrameId::Eigenvectors, FrameId::Solution}) {
+      if (first.grids.Find(f) != nullptr) cmdToggleWidth_Click(first, f);
+    }
+    ASSERT_TRUE(WriteProject(first, Path("wide.mxb")));
+  }
+  ASSERT_TRUE(ReadProject(core, Path("wide.mxb"))) << desktop.lastText();
+  for (int turn = 0; turn < 2; ++turn) {
+    for (int i = 0; i < kFrameCount; ++i) {
+      const FrameId f = FrameAt(i);
+      const GridWindow* w = core.grids.Find(f);
+      if (w == nullptr) continue;
+      SCOPED_TRACE(std::string(Info(f).frameCaption) + (turn == 0 ? ", opened" : ", toggled"));
+      EXPECT_EQ(test::ShownTexts(w->grid), test::EagerGrid::Filled(core, f).texts());
+    }
+    for (int i = 0; i < kFrameCount; ++i) {
+      if (core.grids.Find(FrameAt(i)) != nullptr) cmdToggleWidth_Click(core, FrameAt(i));
+    }
+  }
 }
 
 TEST_F(ProjectFileTest, AFailedSaveLeavesTheEarlierFileIntact) {
