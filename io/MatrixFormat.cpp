@@ -50,6 +50,15 @@ std::optional<double> ParseNumber(std::string_view s) {
     if (negativeExponent) exponent = -exponent;
   }
   if (i != s.size()) return std::nullopt;
+  // The item is the decimal it spells: a correctly rounded read of the item itself
+  // gives the same double as one of its digits laid out anew, whenever it reads
+  // whole and in range (an item beyond the range takes the careful way).
+  {
+    const char* from = s.data() + (s[0] == '+' ? 1 : 0);
+    double value = 0.0;
+    const auto r = std::from_chars(from, s.data() + s.size(), value, std::chars_format::general);
+    if (r.ec == std::errc() && r.ptr == s.data() + s.size() && std::isfinite(value)) return value;
+  }
   return DecimalValue(negative, integerDigits, fractionDigits, exponent);
 }
 
@@ -135,13 +144,19 @@ std::string Quoted(std::string_view item) {
 ItemReader::ItemReader(std::istream& in, LastLine lastLine) : in_(*in.rdbuf()), lastLine_(lastLine) {}
 
 std::string ItemReader::Next(std::string_view what) {
+  ReadItem(what);
+  return item_;
+}
+
+void ItemReader::ReadItem(std::string_view what) {
   constexpr int kEof = std::char_traits<char>::eof();
   int c = in_.sgetc();
   while (Blank(c)) c = in_.snextc();
   itemLine_ = line_;
   if (c == kEof && !afterComma_) Fail("the file ends where " + Str(what) + " should follow", line_);
 
-  std::string item;
+  std::string& item = item_;
+  item.clear();
   for (;;) {
     if (c == kEof) {
       if (lastLine_ == LastLine::MustEnd) {
@@ -184,7 +199,6 @@ std::string ItemReader::Next(std::string_view what) {
     }
   }
   while (!item.empty() && Blank(item.back())) item.pop_back();
-  return item;
 }
 
 std::int32_t ItemReader::Count(std::string_view what) {
@@ -205,7 +219,8 @@ bool ItemReader::Flag() {
 }
 
 double ItemReader::Number(std::string_view what) {
-  const std::string item = Next(what);
+  ReadItem(what);
+  const std::string& item = item_;
   const std::optional<double> x = ParseNumber(item);
   if (!x) {
     Fail(Str(what) + " should stand there, not " + Quoted(item) +
