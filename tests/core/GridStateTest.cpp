@@ -31,7 +31,7 @@ TEST(GridState, ResizeKeepsTheCellsInsideAndEmptiesTheRest) {
 }
 
 TEST(GridState, TextsSurviveAnyMixOfRewritesAndResizes) {
-  // Texts grow, shrink and move between cells; the arena compacts underneath.
+  // Texts grow, shrink and move between cells while the table of texts rehashes.
   GridState g;
   std::int32_t rows = 7;
   std::int32_t cols = 5;
@@ -44,7 +44,7 @@ TEST(GridState, TextsSurviveAnyMixOfRewritesAndResizes) {
     const std::int32_t c = pick(cols);
     auto& cell = expected[static_cast<std::size_t>(r * cols + c)];
     switch (pick(10)) {
-      case 0: {  // copy another cell's text, which lives in the same arena
+      case 0: {  // copy another cell's text, which lives in the same table
         const std::int32_t r2 = pick(rows);
         const std::int32_t c2 = pick(cols);
         cell = expected[static_cast<std::size_t>(r2 * cols + c2)];
