@@ -24,6 +24,19 @@ std::string Str(std::string_view s) { return std::string(s); }
 // [E|e [+-] digits], with at least one digit before or after the period. Beyond the
 // 64-bit range it is none; below it, it reads as the nearest tiny value or zero.
 std::optional<double> ParseNumber(std::string_view s) {
+  // Most items are plain decimals: a correctly rounded read that takes the whole item
+  // and stays in range gives the double the careful way below gives. A read starts
+  // only at a digit or a period (after one sign), so it takes nothing but the items
+  // this grammar takes (no infinity, no NaN, no second sign).
+  {
+    std::size_t k = !s.empty() && (s[0] == '+' || s[0] == '-') ? 1 : 0;
+    if (k < s.size() && (Digit(s[k]) || s[k] == '.')) {
+      const char* from = s.data() + (s[0] == '+' ? 1 : 0);
+      double value = 0.0;
+      const auto r = std::from_chars(from, s.data() + s.size(), value, std::chars_format::general);
+      if (r.ec == std::errc() && r.ptr == s.data() + s.size() && std::isfinite(value)) return value;
+    }
+  }
   std::size_t i = 0;
   bool negative = false;
   if (i < s.size() && (s[i] == '+' || s[i] == '-')) negative = s[i++] == '-';
@@ -50,15 +63,6 @@ std::optional<double> ParseNumber(std::string_view s) {
     if (negativeExponent) exponent = -exponent;
   }
   if (i != s.size()) return std::nullopt;
-  // The item is the decimal it spells: a correctly rounded read of the item itself
-  // gives the same double as one of its digits laid out anew, whenever it reads
-  // whole and in range (an item beyond the range takes the careful way).
-  {
-    const char* from = s.data() + (s[0] == '+' ? 1 : 0);
-    double value = 0.0;
-    const auto r = std::from_chars(from, s.data() + s.size(), value, std::chars_format::general);
-    if (r.ec == std::errc() && r.ptr == s.data() + s.size() && std::isfinite(value)) return value;
-  }
   return DecimalValue(negative, integerDigits, fractionDigits, exponent);
 }
 
