@@ -13,6 +13,7 @@
 #include <exception>
 #include <istream>
 #include <new>
+#include <optional>
 #include <ostream>
 #include <streambuf>
 #include <vector>
@@ -263,14 +264,17 @@ bool ReadFileWith(Core& core, const std::string& path, std::string_view kind,
     return false;
   }
 
-  DescriptorReader buffer(fd.fd);
-  std::istream in(&buffer);
+  // The read buffer is made inside the try: memory too short for it is refused as
+  // any other allocation while reading is.
+  std::optional<DescriptorReader> buffer;
   try {
+    buffer.emplace(fd.fd);
+    std::istream in(&*buffer);
     read(in);
   } catch (const FileFormatError& e) {
-    if (buffer.error() != 0) {
+    if (buffer && buffer->error() != 0) {
       Refuse(core, "The file " + Named(path) + " could not be read to its end: " +
-                       Cause(buffer.error()) + ". Nothing has been changed.");
+                       Cause(buffer->error()) + ". Nothing has been changed.");
       return false;
     }
     if (e.uFactorNotSquare()) {
@@ -292,9 +296,9 @@ bool ReadFileWith(Core& core, const std::string& path, std::string_view kind,
                      ". Nothing has been changed.");
     return false;
   }
-  if (buffer.error() != 0) {
+  if (buffer->error() != 0) {
     Refuse(core, "The file " + Named(path) + " could not be read to its end: " +
-                     Cause(buffer.error()) + ". Nothing has been changed.");
+                     Cause(buffer->error()) + ". Nothing has been changed.");
     return false;
   }
   return true;

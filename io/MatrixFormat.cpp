@@ -24,6 +24,19 @@ std::string Str(std::string_view s) { return std::string(s); }
 // [E|e [+-] digits], with at least one digit before or after the period. Beyond the
 // 64-bit range it is none; below it, it reads as the nearest tiny value or zero.
 std::optional<double> ParseNumber(std::string_view s) {
+  // Most items are plain decimals: a correctly rounded read that takes the whole item
+  // and stays in range gives the double the careful way below gives. A read starts
+  // only at a digit or a period (after one sign), so it takes nothing but the items
+  // this grammar takes (no infinity, no NaN, no second sign).
+  {
+    std::size_t k = !s.empty() && (s[0] == '+' || s[0] == '-') ? 1 : 0;
+    if (k < s.size() && (Digit(s[k]) || s[k] == '.')) {
+      const char* from = s.data() + (s[0] == '+' ? 1 : 0);
+      double value = 0.0;
+      const auto r = std::from_chars(from, s.data() + s.size(), value, std::chars_format::general);
+      if (r.ec == std::errc() && r.ptr == s.data() + s.size() && std::isfinite(value)) return value;
+    }
+  }
   std::size_t i = 0;
   bool negative = false;
   if (i < s.size() && (s[i] == '+' || s[i] == '-')) negative = s[i++] == '-';
@@ -135,13 +148,19 @@ std::string Quoted(std::string_view item) {
 ItemReader::ItemReader(std::istream& in, LastLine lastLine) : in_(*in.rdbuf()), lastLine_(lastLine) {}
 
 std::string ItemReader::Next(std::string_view what) {
+  ReadItem(what);
+  return item_;
+}
+
+void ItemReader::ReadItem(std::string_view what) {
   constexpr int kEof = std::char_traits<char>::eof();
   int c = in_.sgetc();
   while (Blank(c)) c = in_.snextc();
   itemLine_ = line_;
   if (c == kEof && !afterComma_) Fail("the file ends where " + Str(what) + " should follow", line_);
 
-  std::string item;
+  std::string& item = item_;
+  item.clear();
   for (;;) {
     if (c == kEof) {
       if (lastLine_ == LastLine::MustEnd) {
@@ -184,7 +203,6 @@ std::string ItemReader::Next(std::string_view what) {
     }
   }
   while (!item.empty() && Blank(item.back())) item.pop_back();
-  return item;
 }
 
 std::int32_t ItemReader::Count(std::string_view what) {
@@ -207,7 +225,8 @@ bool ItemReader::Flag() {
 std::optional<double> FileNumber(std::string_view item) { return ParseNumber(item); }
 
 double ItemReader::Number(std::string_view what) {
-  const std::string item = Next(what);
+  ReadItem(what);
+  const std::string& item = item_;
   const std::optional<double> x = ParseNumber(item);
   if (!x) {
     Fail(Str(what) + " should stand there, not " + Quoted(item) +

@@ -79,11 +79,14 @@ class ItemReader {
 
  private:
   std::string Next(std::string_view what);
+  // Reads the next item into item_, whose storage is kept from item to item.
+  void ReadItem(std::string_view what);
 
   std::streambuf& in_;
   LastLine lastLine_;
   std::int64_t line_ = 1;      // the line the reader stands on
   std::int64_t itemLine_ = 1;  // the line of the item read last
+  std::string item_;
   bool afterComma_ = false;
 };
 

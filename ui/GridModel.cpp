@@ -13,7 +13,8 @@ QColor ToQColor(Rgb colour) {
 namespace {
 
 QString TextOf(const GridState& grid, std::int32_t r, std::int32_t c) {
-  const std::string_view text = grid.Text(r, c);
+  // A cell that shows an entry has no text until now: it is made for the paint.
+  const std::string text = grid.CellText(r, c);
   return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 

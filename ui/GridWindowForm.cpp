@@ -460,7 +460,7 @@ void GridWindowForm::Sync(const GridWindow& w) {
   QLabel* corner = view_->corner();
   corner->setVisible(rowHeader && colHeader);
   if (rowHeader && colHeader) {
-    corner->setText(ToQString(w.grid.Text(0, 0)));
+    corner->setText(ToQString(w.grid.CellText(0, 0)));
     QPalette palette = corner->palette();
     palette.setColor(QPalette::WindowText, ToQColor(w.grid.TextColour(0, 0)));
     corner->setPalette(palette);

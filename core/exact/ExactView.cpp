@@ -63,7 +63,7 @@ Operand ReadSlot(const Core& core, FrameId f) {
   for (std::int32_t i = 1; i <= d.rows(); ++i) {
     for (std::int32_t j = 1; j <= d.cols(); ++j) {
       if (w != nullptr) {
-        const std::string_view text = w->grid.Text(i, j);
+        const std::string text = w->grid.CellText(i, j);
         const std::optional<double> read = LeadingNumber(text);
         if (read && *read == d(i, j)) {
           if (std::optional<Rational> q = DecimalValue(text)) {
@@ -122,7 +122,7 @@ std::uint64_t Digest(const Core& core, FrameId f) {
   if (const GridWindow* w = core.grids.Find(f)) {
     for (std::int32_t i = 1; i <= m.rows(); ++i) {
       for (std::int32_t j = 1; j <= m.cols(); ++j) {
-        const std::string_view text = w->grid.Text(i, j);
+        const std::string text = w->grid.CellText(i, j);
         add(text.data(), text.size());
         add("", 1);
       }

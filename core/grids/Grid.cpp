@@ -2,20 +2,21 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cstring>
-#include <limits>
+
+#include "core/NumberText.h"
+#include "numeric/Matrix.h"
 
 namespace mxb {
 
 namespace {
 
-// Offsets are 32-bit: the arena may hold 4 GiB of text, far more than the largest
-// matrix grid of short number texts needs.
-constexpr std::size_t kMaxArena = std::numeric_limits<std::uint32_t>::max();
-
 std::int32_t Clamped(std::int32_t value, std::int32_t low, std::int32_t high) {
   if (high < 0) return 0;
   return std::clamp(value, std::min(low, high), high);
+}
+
+bool Inside(const GridState::NumberSpan& s, std::int32_t r, std::int32_t c) {
+  return r >= s.top && c >= s.left && r - s.top < s.rows && c - s.left < s.cols;
 }
 
 }  // namespace
@@ -24,23 +25,19 @@ void GridState::Resize(std::int32_t rows, std::int32_t cols) {
   rows = std::max(rows, 0);
   cols = std::max(cols, 0);
   if (rows != rows_ || cols != cols_) {
-    std::vector<Cell> cells(static_cast<std::size_t>(rows) * static_cast<std::size_t>(cols));
-    std::size_t kept = 0;
-    const std::int32_t keptRows = std::min(rows, rows_);
-    const std::int32_t keptCols = std::min(cols, cols_);
-    for (std::int32_t r = 0; r < keptRows; ++r) {
-      for (std::int32_t c = 0; c < keptCols; ++c) {
-        const Cell cell = cells_[IndexOf(r, c)];
-        cells[static_cast<std::size_t>(r) * static_cast<std::size_t>(cols) + static_cast<std::size_t>(c)] = cell;
-        kept += cell.length;
-      }
-    }
-    cells_ = std::move(cells);
-    garbage_ = arena_.size() - kept;
     rows_ = rows;
     cols_ = cols;
-    // A grid shaped much smaller gives its text back instead of keeping it as garbage.
-    if (garbage_ > kept) Compact(kept + kept / 2);
+    std::erase_if(texts_, [&](const auto& entry) {
+      return !Contains(static_cast<std::int32_t>(entry.first >> 32),
+                       static_cast<std::int32_t>(entry.first & 0xFFFFFFFFu));
+    });
+    // Spans are clipped, so cells dropped by a smaller size do not come back when it
+    // grows again.
+    for (Span& s : spans_) {
+      s.at.rows = std::max(0, std::min(s.at.rows, rows - s.at.top));
+      s.at.cols = std::max(0, std::min(s.at.cols, cols - s.at.left));
+    }
+    std::erase_if(spans_, [](const Span& s) { return s.at.rows == 0 || s.at.cols == 0; });
     widths_.resize(static_cast<std::size_t>(cols), 0);
     std::erase_if(cellColours_, [&](const auto& entry) { return !Contains(entry.first.first, entry.first.second); });
   }
@@ -60,66 +57,90 @@ void GridState::ClampCurrentCell() {
   currentCol = Clamped(currentCol, fixedCols, cols_ - 1);
 }
 
-std::string_view GridState::Text(std::int32_t r, std::int32_t c) const {
-  if (!Contains(r, c)) return {};
-  const Cell cell = cells_[IndexOf(r, c)];
-  if (cell.length == 0) return {};
-  return {arena_.data() + cell.offset, cell.length};
+const double* GridState::EntryOf(std::int32_t r, std::int32_t c) const {
+  for (auto s = spans_.rbegin(); s != spans_.rend(); ++s) {
+    const NumberSpan& at = s->at;
+    if (!Inside(at, r, c)) continue;
+    const std::int32_t k = r - at.top;
+    const std::int32_t l = c - at.left;
+    if (!at.columns.empty() && !at.columns[static_cast<std::size_t>(l)]) continue;
+    const Matrix& m = *s->matrix;
+    if (m.rows() != s->matrixRows || m.cols() != s->matrixCols) return nullptr;
+    const std::int32_t i = at.firstRow + (at.transposed ? l : k);
+    const std::int32_t j = at.firstCol + (at.transposed ? k : l);
+    if (i < 1 || j < 1 || i > m.rows() || j > m.cols()) return nullptr;
+    return m.data() + static_cast<std::size_t>(i - 1) * static_cast<std::size_t>(m.cols()) +
+           static_cast<std::size_t>(j - 1);
+  }
+  return nullptr;
 }
+
+std::string GridState::CellText(std::int32_t r, std::int32_t c) const {
+  if (!Contains(r, c)) return {};
+  if (!texts_.empty()) {
+    if (auto it = texts_.find(Key(r, c)); it != texts_.end()) return it->second;
+  }
+  if (const double* x = EntryOf(r, c)) return numbersWide ? WideText(*x) : NarrowText(*x);
+  return {};
+}
+
+bool GridState::HasOwnText(std::int32_t r, std::int32_t c) const { return texts_.contains(Key(r, c)); }
 
 void GridState::SetText(std::int32_t r, std::int32_t c, std::string_view text) {
   if (!Contains(r, c)) return;
-  // The text may be another cell's, that is inside the arena that is about to move.
-  std::string copy;
-  if (!text.empty() && !arena_.empty() && text.data() >= arena_.data() &&
-      text.data() < arena_.data() + arena_.size()) {
-    copy.assign(text);
-    text = copy;
-  }
-  const std::size_t n = text.size();
-  Cell& cell = cells_[IndexOf(r, c)];
-  if (n <= cell.length) {
-    // Number texts are rewritten in place whenever the new one is no longer.
-    if (n > 0) std::memcpy(arena_.data() + cell.offset, text.data(), n);
-    garbage_ += cell.length - n;
-    cell.length = static_cast<std::uint32_t>(n);
-  } else {
-    garbage_ += cell.length;
-    cell.length = 0;
-    Reserve(n);
-    if (arena_.size() + n <= kMaxArena) {
-      cell.offset = static_cast<std::uint32_t>(arena_.size());
-      arena_.insert(arena_.end(), text.begin(), text.end());
-      cell.length = static_cast<std::uint32_t>(n);
-    }
-  }
+  // The text may be another cell's: nodes never move, and assign copes with a text
+  // that is (part of) the cell's own.
+  texts_[Key(r, c)].assign(text);
   revision = FreshRevision();
   if (IsFixed(r, c)) fixedRevision = FreshRevision();
 }
 
-void GridState::Reserve(std::size_t extra) {
-  const std::size_t size = arena_.size();
-  if (size + extra <= arena_.capacity()) return;
-  const std::size_t live = size - garbage_;
-  if (garbage_ >= live) {
-    const std::size_t needed = live + extra;
-    Compact(needed + needed / 2);
-    return;
+void GridState::ShowNumbers(const Matrix& m, NumberSpan span) {
+  span.rows = std::max(0, std::min(span.rows, rows_ - span.top));
+  span.cols = std::max(0, std::min(span.cols, cols_ - span.left));
+  if (span.top < 0 || span.left < 0 || span.rows == 0 || span.cols == 0) return;
+  if (!span.columns.empty()) span.columns.resize(static_cast<std::size_t>(span.cols), false);
+  const bool all = span.columns.empty();
+  // The cells shown lose their own texts, as a fill that writes every cell would.
+  if (!texts_.empty()) {
+    std::erase_if(texts_, [&](const auto& entry) {
+      const auto r = static_cast<std::int32_t>(entry.first >> 32);
+      const auto c = static_cast<std::int32_t>(entry.first & 0xFFFFFFFFu);
+      return Inside(span, r, c) && (all || span.columns[static_cast<std::size_t>(c - span.left)]);
+    });
   }
-  arena_.reserve(std::max(size + extra, size + size / 2));
+  // Spans this one covers whole show nothing any more.
+  if (all) {
+    std::erase_if(spans_, [&](const Span& s) {
+      return s.at.top >= span.top && s.at.left >= span.left && s.at.top + s.at.rows <= span.top + span.rows &&
+             s.at.left + s.at.cols <= span.left + span.cols;
+    });
+  }
+  const bool touchesFixed = span.top < fixedRows || span.left < fixedCols;
+  spans_.push_back(Span{&m, nullptr, m.rows(), m.cols(), std::move(span)});
+  revision = FreshRevision();
+  if (touchesFixed) fixedRevision = FreshRevision();
 }
 
-void GridState::Compact(std::size_t capacity) {
-  std::vector<char> arena;
-  arena.reserve(capacity);
-  for (Cell& cell : cells_) {
-    if (cell.length == 0) continue;
-    const char* from = arena_.data() + cell.offset;
-    cell.offset = static_cast<std::uint32_t>(arena.size());
-    arena.insert(arena.end(), from, from + cell.length);
+void GridState::KeepNumbersOf(const Matrix& m) {
+  std::shared_ptr<const Matrix> copy;
+  for (Span& s : spans_) {
+    if (s.matrix != &m || s.kept) continue;
+    // A span that already shows nothing (its matrix changed shape since) stays so.
+    if (m.rows() != s.matrixRows || m.cols() != s.matrixCols) continue;
+    if (!copy) copy = std::make_shared<const Matrix>(m);
+    s.kept = copy;
+    s.matrix = copy.get();
   }
-  arena_ = std::move(arena);
-  garbage_ = 0;
+}
+
+void GridState::SetNumbersWide(bool wide) {
+  if (wide == numbersWide) return;
+  numbersWide = wide;
+  revision = FreshRevision();
+  for (const Span& s : spans_) {
+    if (s.at.top < fixedRows || s.at.left < fixedCols) fixedRevision = FreshRevision();
+  }
 }
 
 std::int32_t GridState::ColumnWidth(std::int32_t c) const {
@@ -153,10 +174,21 @@ void GridState::SetTextColour(Rgb colour) {
 }
 
 std::size_t GridState::MemoryBytes() const {
-  // A map node holds its key, value and three links with a colour flag.
+  // A map node holds its key, value and three links with a colour flag; a hash node
+  // its key, value and one link, plus a bucket.
   constexpr std::size_t kColourNode = sizeof(std::pair<std::int32_t, std::int32_t>) + sizeof(Rgb) + 4 * sizeof(void*);
-  return sizeof(*this) + cells_.capacity() * sizeof(Cell) + arena_.capacity() +
-         widths_.capacity() * sizeof(std::int32_t) + cellColours_.size() * kColourNode;
+  constexpr std::size_t kTextNode = sizeof(std::uint64_t) + sizeof(std::string) + 2 * sizeof(void*);
+  std::size_t bytes = sizeof(*this) + texts_.bucket_count() * sizeof(void*) + texts_.size() * kTextNode +
+                      spans_.capacity() * sizeof(Span) + widths_.capacity() * sizeof(std::int32_t) +
+                      cellColours_.size() * kColourNode;
+  for (const auto& [key, text] : texts_) {
+    if (text.capacity() > 15) bytes += text.capacity() + 1;
+  }
+  for (const Span& s : spans_) {
+    bytes += s.at.columns.capacity() / 8;
+    if (s.kept) bytes += sizeof(Matrix) + static_cast<std::size_t>(s.kept->rows()) * static_cast<std::size_t>(s.kept->cols()) * sizeof(double);
+  }
+  return bytes;
 }
 
 }  // namespace mxb

@@ -95,7 +95,7 @@ std::string Hint(const GridWindow& w, std::int32_t r, std::int32_t c) {
   hint += ',';
   hint += IntegerText(c);
   hint += ")=";
-  hint += w.grid.Text(r, c);
+  hint += w.grid.CellText(r, c);
   return hint;
 }
 
@@ -127,7 +127,7 @@ void OpenCellEditor(Core& core, FrameId f) {
   GridWindow& w = core.grids.Get(f);
   if (KindOf(f) != GridKind::Editable || !HasCurrentDataCell(w)) return;
   LayEditorOverCurrentCell(w);
-  w.editorText = std::string(w.grid.Text(w.grid.currentRow, w.grid.currentCol));
+  w.editorText = std::string(w.grid.CellText(w.grid.currentRow, w.grid.currentCol));
   w.editorVisible = true;
   w.openedByCharacter = false;
   w.RequestFocus(FocusTarget::Editor);
@@ -196,7 +196,7 @@ void MSFlexGrid_Click(Core& core, FrameId f, std::int32_t r, std::int32_t c) {
     case GridKind::CellBox:
       // The box shows the cell; it takes no focus, so nothing can be typed into it.
       LayEditorOverCurrentCell(*w);
-      w->editorText = std::string(w->grid.Text(r, c));
+      w->editorText = std::string(w->grid.CellText(r, c));
       w->editorVisible = true;
       break;
     case GridKind::NoBox: break;
@@ -223,7 +223,7 @@ void MSFlexGrid_KeyPress(Core& core, FrameId f, char32_t k) {
     w->openedByCharacter = true;
   } else {
     // Any other character opens the editor as a click does, on the cell's own text.
-    w->editorText = std::string(w->grid.Text(w->grid.currentRow, w->grid.currentCol));
+    w->editorText = std::string(w->grid.CellText(w->grid.currentRow, w->grid.currentCol));
     w->openedByCharacter = false;
   }
   LayEditorOverCurrentCell(*w);

@@ -11,9 +11,7 @@ namespace mxb {
 
 namespace {
 
-using NumberTextFn = std::string (*)(double);
-
-NumberTextFn DisplayOf(const ResultSlot& slot) { return slot.wide ? WideText : NarrowText; }
+std::string NarrowOrWide(const GridState& g, double x) { return g.numbersWide ? WideText(x) : NarrowText(x); }
 
 std::int32_t DataColumnWidth(const Workbench& wb, bool wide) {
   return wide ? wb.WideColumnWidth : wb.NarrowColumnWidth;
@@ -35,31 +33,37 @@ void ShapeListGrid(Core& core, FrameId f, std::int32_t n, std::int32_t cols, Lab
   for (std::int32_t i = 1; i <= n; ++i) g.SetText(i - 1, 0, label(i));
 }
 
+// The fills write no texts: they mark which cells show which entries, and the grid
+// makes a cell's narrow or wide text when it is read.
 void FillMatrixGrid(Core& core, FrameId f) {
   const ResultSlot& slot = core.wb.slot(f);
-  const NumberTextFn t = DisplayOf(slot);
   GridState& g = GridOf(core, f);
-  const Matrix& m = slot.data;
-  const std::int32_t rows = std::min(m.rows(), g.rows() - 1);
-  const std::int32_t cols = std::min(m.cols(), g.cols() - 1);
-  for (std::int32_t i = 1; i <= rows; ++i) {
-    for (std::int32_t j = 1; j <= cols; ++j) g.SetText(i, j, t(m(i, j)));
-  }
+  g.SetNumbersWide(slot.wide);
+  GridState::NumberSpan span;
+  span.top = 1;
+  span.left = 1;
+  span.rows = slot.data.rows();
+  span.cols = slot.data.cols();
+  g.ShowNumbers(slot.data, std::move(span));
 }
 
 // A list in column `column` of rows 0 to n - 1.
-void FillListGrid(Core& core, FrameId f, const Matrix& list, std::int32_t n, std::int32_t column,
-                  NumberTextFn t) {
+void FillListGrid(Core& core, FrameId f, const Matrix& list, std::int32_t n, std::int32_t column) {
   GridState& g = GridOf(core, f);
-  const std::int32_t count = std::min({n, list.rows(), g.rows()});
+  g.SetNumbersWide(core.wb.slot(f).wide);
   if (column >= g.cols() || list.cols() < 1) return;
-  for (std::int32_t i = 1; i <= count; ++i) g.SetText(i - 1, column, t(list(i, 1)));
+  GridState::NumberSpan span;
+  span.top = 0;
+  span.left = column;
+  span.rows = std::min(n, list.rows());
+  span.cols = 1;
+  g.ShowNumbers(list, std::move(span));
 }
 
 void FillEigenvectorGrid(Core& core) {
   const EigenResult& e = core.wb.eigen;
-  const NumberTextFn t = DisplayOf(core.wb.slot(FrameId::Eigenvectors));
   GridState& g = GridOf(core, FrameId::Eigenvectors);
+  g.SetNumbersWide(core.wb.slot(FrameId::Eigenvectors).wide);
   const std::int32_t m = std::min(e.foundCount, g.cols() - 1);
   const std::int32_t n = std::min(e.order, g.rows() - 2);
 
@@ -69,16 +73,31 @@ void FillEigenvectorGrid(Core& core) {
   g.SetTextColour(kBlue);
   g.SetText(0, 0, "Eigenvalues =");
   g.SetText(1, 0, "Eigenvectors");
+  if (m < 1) return;
 
-  for (std::int32_t j = 1; j <= m; ++j) {
-    g.SetText(0, j, t(ListEntry(e.eigenvalues, j)));
-    // A vector that did not converge, or whose matrix was singular, is not shown:
-    // its column keeps what it held.
-    if (j > e.statuses.rows() || e.statuses.cols() < 1 || e.statuses(j, 1) != 0.0) continue;
-    if (j > e.eigenvectors.cols()) continue;
-    const std::int32_t components = std::min(n, e.eigenvectors.rows());
-    for (std::int32_t i = 1; i <= components; ++i) g.SetText(i + 1, j, t(e.eigenvectors(i, j)));
+  // Eigenvalue j heads column j; a list shorter than m leaves the rest to read 0.
+  GridState::NumberSpan values;
+  values.top = 0;
+  values.left = 1;
+  values.rows = 1;
+  values.cols = std::min(m, e.eigenvalues.cols() >= 1 ? e.eigenvalues.rows() : 0);
+  values.transposed = true;
+  g.ShowNumbers(e.eigenvalues, std::move(values));
+  for (std::int32_t j = std::max(values.cols, 0) + 1; j <= m; ++j) g.SetText(0, j, NarrowOrWide(g, 0.0));
+
+  // A vector that did not converge, or whose matrix was singular, is not shown: its
+  // column keeps what it held.
+  GridState::NumberSpan vectors;
+  vectors.top = 2;
+  vectors.left = 1;
+  vectors.rows = std::min(n, e.eigenvectors.rows());
+  vectors.cols = std::min(m, e.eigenvectors.cols());
+  vectors.columns.resize(static_cast<std::size_t>(std::max(vectors.cols, 0)), false);
+  for (std::int32_t j = 1; j <= vectors.cols; ++j) {
+    vectors.columns[static_cast<std::size_t>(j - 1)] =
+        j <= e.statuses.rows() && e.statuses.cols() >= 1 && e.statuses(j, 1) == 0.0;
   }
+  g.ShowNumbers(e.eigenvectors, std::move(vectors));
 }
 
 }  // namespace
@@ -147,18 +166,17 @@ void FillGrid(Core& core, FrameId f) {
   switch (f) {
     case FrameId::Eigenvectors: FillEigenvectorGrid(core); return;
     case FrameId::Eigenvalues:
-      FillListGrid(core, f, core.wb.eigen.eigenvalues, core.wb.eigen.foundCount, 1,
-                   DisplayOf(core.wb.slot(f)));
+      FillListGrid(core, f, core.wb.eigen.eigenvalues, core.wb.eigen.foundCount, 1);
       return;
     case FrameId::Solution: {
       const Matrix& x = core.wb.slot(f).data;
-      FillListGrid(core, f, x, x.rows(), 1, DisplayOf(core.wb.slot(f)));
+      FillListGrid(core, f, x, x.rows(), 1);
       return;
     }
     case FrameId::Exchanges: {
       // The map has no toggle: its flag is never set, so it is always narrow.
       const Matrix& p = core.wb.slot(f).data;
-      FillListGrid(core, f, p, p.rows(), 0, DisplayOf(core.wb.slot(f)));
+      FillListGrid(core, f, p, p.rows(), 0);
       return;
     }
     default: FillMatrixGrid(core, f); return;

@@ -173,6 +173,16 @@ void Publish(Core& core, const EigenParameters& parameters, EigenvalueSearch val
   const bool showValues = next.foundCount >= 1;
   const bool showVectors = vectors && next.convergedCount >= 1;
 
+  // A grid that is not laid out anew keeps the texts of the numbers it shows.
+  if (!showValues) {
+    if (GridWindow* w = core.grids.Find(FrameId::Eigenvalues)) w->grid.KeepNumbersOf(wb.eigen.eigenvalues);
+  }
+  if (!showVectors) {
+    if (GridWindow* w = core.grids.Find(FrameId::Eigenvectors)) {
+      w->grid.KeepNumbersOf(wb.eigen.eigenvalues);
+      w->grid.KeepNumbersOf(wb.eigen.eigenvectors);
+    }
+  }
   EigenResult previous = std::exchange(wb.eigen, std::move(next));
   std::vector<std::string> block;
   {

@@ -30,7 +30,7 @@ struct CellEditFixture : ::testing::Test {
   }
 
   GridWindow& W(FrameId f) { return core.grids.Get(f); }
-  std::string Cell(FrameId f, std::int32_t r, std::int32_t c) { return std::string(W(f).grid.Text(r, c)); }
+  std::string Cell(FrameId f, std::int32_t r, std::int32_t c) { return std::string(W(f).grid.CellText(r, c)); }
   double Entry(FrameId f, std::int32_t r, std::int32_t c) { return core.wb.slot(f).data(r, c); }
 
   void SetSymmetric(bool checked) {

@@ -47,7 +47,7 @@ TEST_F(SpecialMatrixTask, TheDefaultsMakeATwoByTwoOfZeroesAndEnableTheFrame) {
   }
   ASSERT_NE(core.grids.Find(FrameId::Created), nullptr);
   EXPECT_TRUE(core.grids.Find(FrameId::Created)->window.visible);
-  EXPECT_EQ(core.grids.Get(FrameId::Created).grid.Text(2, 2), "0");
+  EXPECT_EQ(core.grids.Get(FrameId::Created).grid.CellText(2, 2), "0");
   EXPECT_EQ(desktop.eventPumps, 1) << "the window is drawn once before the handler ends";
 }
 

@@ -140,10 +140,10 @@ TEST_F(EigenTask, AConvergedAndASingularVectorMakeTheirBlocks) {
   const GridState& values = Grid(FrameId::Eigenvalues);
   EXPECT_EQ(values.rows(), 2);
   EXPECT_EQ(values.cols(), 2);
-  EXPECT_EQ(values.Text(0, 0), "EVL(2)=");
-  EXPECT_EQ(values.Text(0, 1), "1");
-  EXPECT_EQ(values.Text(1, 0), "EVL(1)=");
-  EXPECT_EQ(values.Text(1, 1), "3");
+  EXPECT_EQ(values.CellText(0, 0), "EVL(2)=");
+  EXPECT_EQ(values.CellText(0, 1), "1");
+  EXPECT_EQ(values.CellText(1, 0), "EVL(1)=");
+  EXPECT_EQ(values.CellText(1, 1), "3");
   EXPECT_EQ(values.ColumnWidth(1), core.wb.NarrowColumnWidth);
 
   // Frame 12: N0 rows and the converged count in its displays, a column per
@@ -156,15 +156,15 @@ TEST_F(EigenTask, AConvergedAndASingularVectorMakeTheirBlocks) {
   const GridState& vectors = Grid(FrameId::Eigenvectors);
   EXPECT_EQ(vectors.rows(), 4);
   EXPECT_EQ(vectors.cols(), 3);
-  EXPECT_EQ(vectors.Text(1, 1), "2");
-  EXPECT_EQ(vectors.Text(1, 2), "1");
-  EXPECT_EQ(vectors.Text(2, 0), "1");
-  EXPECT_EQ(vectors.Text(3, 0), "2");
-  EXPECT_EQ(vectors.Text(0, 1), "1");
-  EXPECT_EQ(vectors.Text(0, 2), "3");
-  EXPECT_EQ(vectors.Text(3, 1), NarrowText(e.eigenvectors(2, 1)));
-  EXPECT_EQ(vectors.Text(2, 2), "");
-  EXPECT_EQ(vectors.Text(3, 2), "");
+  EXPECT_EQ(vectors.CellText(1, 1), "2");
+  EXPECT_EQ(vectors.CellText(1, 2), "1");
+  EXPECT_EQ(vectors.CellText(2, 0), "1");
+  EXPECT_EQ(vectors.CellText(3, 0), "2");
+  EXPECT_EQ(vectors.CellText(0, 1), "1");
+  EXPECT_EQ(vectors.CellText(0, 2), "3");
+  EXPECT_EQ(vectors.CellText(3, 1), NarrowText(e.eigenvectors(2, 1)));
+  EXPECT_EQ(vectors.CellText(2, 2), "");
+  EXPECT_EQ(vectors.CellText(3, 2), "");
 }
 
 TEST_F(EigenTask, ADiagonalMatrixListsItsEntriesFromTheBottomUp) {
@@ -241,7 +241,7 @@ TEST_F(EigenTask, ARunThatFindsNothingLeavesTheEarlierFramesInPlace) {
   SetA(Rows({{1, 0}, {0, 2}}));
   Run();
   const Matrix vectors = core.wb.eigen.eigenvectors;
-  const std::string cell(Grid(FrameId::Eigenvalues).Text(0, 1));
+  const std::string cell(Grid(FrameId::Eigenvalues).CellText(0, 1));
   const std::size_t firstBlock = Log().size();
 
   SetA(Rows({{0, -1}, {1, 0}}));
@@ -260,7 +260,7 @@ TEST_F(EigenTask, ARunThatFindsNothingLeavesTheEarlierFramesInPlace) {
   EXPECT_TRUE(core.wb.exists(FrameId::Eigenvectors));
   EXPECT_TRUE(c(ctl::fraFrame(13)).visible);
   EXPECT_EQ(c(ctl::lblRowsEigenvalues).text, "2");
-  EXPECT_EQ(Grid(FrameId::Eigenvalues).Text(0, 1), cell);
+  EXPECT_EQ(Grid(FrameId::Eigenvalues).CellText(0, 1), cell);
 }
 
 TEST_F(EigenTask, VectorsThatDoNotConvergeAreReportedAndNotShown) {
@@ -370,7 +370,7 @@ TEST_F(EigenTask, AnArithmeticFaultEndsTheRunAndKeepsTheEarlierResult) {
   SetA(Rows({{1, 0}, {0, 2}}));
   Run();
   const Snapshot before = Take();
-  const std::string cell(Grid(FrameId::Eigenvectors).Text(2, 1));
+  const std::string cell(Grid(FrameId::Eigenvectors).CellText(2, 1));
   const int beeps = desktop.beeps;
 
   SetA(Rows({{1e200, 1e200}, {1e200, 1e200}}));  // the squares of the cycles overflow
@@ -386,7 +386,7 @@ TEST_F(EigenTask, AnArithmeticFaultEndsTheRunAndKeepsTheEarlierResult) {
             "RESULTS ARE KEPT.");
   EXPECT_EQ(Log().back(), RulerLine());
   ExpectUnchanged(before);
-  EXPECT_EQ(Grid(FrameId::Eigenvectors).Text(2, 1), cell);
+  EXPECT_EQ(Grid(FrameId::Eigenvectors).CellText(2, 1), cell);
   EXPECT_EQ(desktop.beeps, beeps);
 }
 
@@ -486,7 +486,7 @@ TEST_F(EigenTask, ResetAClearsEveryEigenResult) {
   SetA(Rows({{4}}));
   Run();
   EXPECT_EQ(core.wb.eigenParameters.errorBound, 0.005);
-  EXPECT_EQ(Grid(FrameId::Eigenvalues).Text(0, 1), "4");
+  EXPECT_EQ(Grid(FrameId::Eigenvalues).CellText(0, 1), "4");
   EXPECT_TRUE(WindowShown(FrameId::Eigenvectors));
 }
 
@@ -524,10 +524,10 @@ TEST_F(EigenTask, FrameSetUpsReplayFromTheStoredResult) {
   EXPECT_TRUE(c(ctl::fraFrame(13)).visible);
   EXPECT_TRUE(c(ctl::fraFrame(12)).visible);
   EXPECT_EQ(Grid(FrameId::Eigenvalues).rows(), 1);
-  EXPECT_EQ(Grid(FrameId::Eigenvalues).Text(0, 0), "EVL(2)=");
+  EXPECT_EQ(Grid(FrameId::Eigenvalues).CellText(0, 0), "EVL(2)=");
   EXPECT_EQ(Grid(FrameId::Eigenvectors).rows(), 4);
   EXPECT_EQ(Grid(FrameId::Eigenvectors).cols(), 2);
-  EXPECT_EQ(Grid(FrameId::Eigenvectors).Text(1, 1), "2");
+  EXPECT_EQ(Grid(FrameId::Eigenvectors).CellText(1, 1), "2");
   EXPECT_EQ(Grid(FrameId::Eigenvectors).ColumnWidth(0), wb.NarrowColumnWidth);
   EXPECT_EQ(Grid(FrameId::Eigenvectors).ColumnWidth(1), wb.WideColumnWidth);
   EXPECT_FALSE(core.grids.Get(FrameId::Eigenvectors).window.visible) << "set-ups show no window";

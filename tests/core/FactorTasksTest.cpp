@@ -71,8 +71,8 @@ TEST_F(FactorTasks, AnExchangePublishesAllFourResults) {
   EXPECT_TRUE(WindowShown(FrameId::U));
   EXPECT_TRUE(WindowShown(FrameId::Exchanges));
   EXPECT_FALSE(WindowShown(FrameId::Permutation)) << "it waits for its Show button";
-  EXPECT_EQ(core.grids.Get(FrameId::Permutation).grid.Text(1, 2), "1");
-  EXPECT_EQ(core.grids.Get(FrameId::Exchanges).grid.Text(0, 0), "2");
+  EXPECT_EQ(core.grids.Get(FrameId::Permutation).grid.CellText(1, 2), "1");
+  EXPECT_EQ(core.grids.Get(FrameId::Exchanges).grid.CellText(0, 0), "2");
 }
 
 TEST_F(FactorTasks, WithoutAnExchangeOnlyLAndUAppear) {
@@ -309,8 +309,8 @@ TEST_F(FactorTasks, QRPublishesBothFactors) {
     EXPECT_TRUE(FrameVisible(f));
     EXPECT_TRUE(WindowShown(f));
   }
-  EXPECT_EQ(core.grids.Get(FrameId::Q).grid.Text(1, 2), "-0.8");
-  EXPECT_EQ(core.grids.Get(FrameId::R).grid.Text(2, 2), "3");
+  EXPECT_EQ(core.grids.Get(FrameId::Q).grid.CellText(1, 2), "-0.8");
+  EXPECT_EQ(core.grids.Get(FrameId::R).grid.CellText(2, 2), "3");
 
   RunQR(Rows({{1}, {2}, {2}}));
   EXPECT_EQ(c(ctl::lblRowsQfactor).text, "3");

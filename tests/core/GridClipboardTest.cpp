@@ -121,7 +121,7 @@ TEST_F(ClipboardTest, PastedBlocksGoInAsTypedOrAreRefusedWhole) {
       ASSERT_EQ(d.messages.size(), 1u);
       EXPECT_EQ(d.messages[0].text, k.message);
       EXPECT_EQ(d.messages[0].icon, MessageIcon::Critical);
-      EXPECT_EQ(c.grids.Get(FrameId::A).grid.Text(1, 1), "9") << "no cell changed";
+      EXPECT_EQ(c.grids.Get(FrameId::A).grid.CellText(1, 1), "9") << "no cell changed";
     }
   }
 }
@@ -136,8 +136,8 @@ TEST_F(ClipboardTest, APasteStartsAtTheCurrentCellShowsWhatWasTypedAndClosesTheE
 
   EXPECT_TRUE(PasteText(core, FrameId::A, "1,5\t2e1", "the clipboard"));
   EXPECT_EQ(core.wb.A(), Rows({{0, 0, 0}, {0, 1.5, 20}}));
-  EXPECT_EQ(w.grid.Text(2, 2), "1.5");
-  EXPECT_EQ(w.grid.Text(2, 3), "2e1") << "the cell shows the entry as typed";
+  EXPECT_EQ(w.grid.CellText(2, 2), "1.5");
+  EXPECT_EQ(w.grid.CellText(2, 3), "2e1") << "the cell shows the entry as typed";
   EXPECT_FALSE(w.editorVisible);
   CommitCellEdit(core, FrameId::A);  // a late close of the editor writes nothing now
   EXPECT_EQ(core.wb.A()(2, 2), 1.5);

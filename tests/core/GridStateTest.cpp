@@ -12,7 +12,7 @@ namespace {
 std::vector<std::string> Texts(const GridState& g) {
   std::vector<std::string> texts;
   for (std::int32_t r = 0; r < g.rows(); ++r) {
-    for (std::int32_t c = 0; c < g.cols(); ++c) texts.emplace_back(g.Text(r, c));
+    for (std::int32_t c = 0; c < g.cols(); ++c) texts.emplace_back(g.CellText(r, c));
   }
   return texts;
 }
@@ -31,7 +31,7 @@ TEST(GridState, ResizeKeepsTheCellsInsideAndEmptiesTheRest) {
 }
 
 TEST(GridState, TextsSurviveAnyMixOfRewritesAndResizes) {
-  // Texts grow, shrink and move between cells; the arena compacts underneath.
+  // Texts grow, shrink and move between cells while the table of texts rehashes.
   GridState g;
   std::int32_t rows = 7;
   std::int32_t cols = 5;
@@ -44,11 +44,11 @@ TEST(GridState, TextsSurviveAnyMixOfRewritesAndResizes) {
     const std::int32_t c = pick(cols);
     auto& cell = expected[static_cast<std::size_t>(r * cols + c)];
     switch (pick(10)) {
-      case 0: {  // copy another cell's text, which lives in the same arena
+      case 0: {  // copy another cell's text, which lives in the same table
         const std::int32_t r2 = pick(rows);
         const std::int32_t c2 = pick(cols);
         cell = expected[static_cast<std::size_t>(r2 * cols + c2)];
-        g.SetText(r, c, g.Text(r2, c2));
+        g.SetText(r, c, g.CellText(r2, c2));
         break;
       }
       case 1: {
@@ -85,8 +85,8 @@ TEST(GridState, CellsOutsideTheGridReadEmptyAndIgnoreWrites) {
   g.SetColumnWidth(5, 100);
   g.SetCellTextColour(-1, 0, kRed);
   EXPECT_EQ(g.revision, before);
-  EXPECT_EQ(g.Text(2, 0), "");
-  EXPECT_EQ(g.Text(0, 2), "");
+  EXPECT_EQ(g.CellText(2, 0), "");
+  EXPECT_EQ(g.CellText(0, 2), "");
   EXPECT_EQ(g.ColumnWidth(5), 0);
   EXPECT_EQ(Texts(g), (std::vector<std::string>{"", "", "", ""}));
 }

@@ -157,7 +157,7 @@ struct Bench {
     ASSERT_EQ(w->grid.cols(), m.cols() + 1);
     for (std::int32_t i = 1; i <= m.rows(); ++i) {
       for (std::int32_t j = 1; j <= m.cols(); ++j) {
-        EXPECT_EQ(w->grid.Text(i, j), NarrowText(m(i, j))) << i << "," << j;
+        EXPECT_EQ(w->grid.CellText(i, j), NarrowText(m(i, j))) << i << "," << j;
       }
     }
   }
@@ -185,10 +185,10 @@ TEST(Lifecycle, CreateGivesAZeroMatrixWithAnEmptyShapedGrid) {
     EXPECT_EQ(t.desktop.raises, 1);
     ASSERT_EQ(w->grid.rows(), 4);
     ASSERT_EQ(w->grid.cols(), 5);
-    for (int i = 1; i <= 3; ++i) EXPECT_EQ(w->grid.Text(i, 0), IntegerText(i));
-    for (int j = 1; j <= 4; ++j) EXPECT_EQ(w->grid.Text(0, j), IntegerText(j));
+    for (int i = 1; i <= 3; ++i) EXPECT_EQ(w->grid.CellText(i, 0), IntegerText(i));
+    for (int j = 1; j <= 4; ++j) EXPECT_EQ(w->grid.CellText(0, j), IntegerText(j));
     for (int i = 1; i <= 3; ++i) {
-      for (int j = 1; j <= 4; ++j) EXPECT_EQ(w->grid.Text(i, j), "") << "not filled";
+      for (int j = 1; j <= 4; ++j) EXPECT_EQ(w->grid.CellText(i, j), "") << "not filled";
     }
     EXPECT_FALSE(t.c(ctl::cmdExchangeAandB).enabled) << "the other matrix is absent";
   }
@@ -943,8 +943,8 @@ TEST_F(LifecycleTest, ResultFrameSetUpsShapeTheirGridAndShowTheirFrame) {
     EXPECT_EQ(w->window.showCount, 0u);
     EXPECT_EQ(w->grid.rows(), 3);
     EXPECT_EQ(w->grid.cols(), 4);
-    EXPECT_EQ(w->grid.Text(0, 3), "3");
-    EXPECT_EQ(w->grid.Text(1, 1), "") << "the set-up fills no data cell";
+    EXPECT_EQ(w->grid.CellText(0, 3), "3");
+    EXPECT_EQ(w->grid.CellText(1, 1), "") << "the set-up fills no data cell";
     EXPECT_TRUE(core.wb.exists(f)) << "every frame set-up marks its slot present";
   }
 }

@@ -31,7 +31,7 @@ struct Rig {
   Control& c(ControlId id) { return core.main[id]; }
   const GridWindow* Window(FrameId f) const { return core.grids.Find(f); }
   std::string Cell(FrameId f, std::int32_t r, std::int32_t col) {
-    return std::string(core.grids.Get(f).grid.Text(r, col));
+    return std::string(core.grids.Get(f).grid.CellText(r, col));
   }
 };
 

@@ -44,7 +44,7 @@ std::string Describe(const Core& core, const test::FakeDesktop& desktop) {
         << g.currentCol << ':';
     for (std::int32_t c = 0; c < g.cols(); ++c) out << ' ' << g.ColumnWidth(c);
     for (std::int32_t r = 0; r < g.rows(); ++r) {
-      for (std::int32_t c = 0; c < g.cols(); ++c) out << '|' << g.Text(r, c);
+      for (std::int32_t c = 0; c < g.cols(); ++c) out << '|' << g.CellText(r, c);
     }
     out << '\n';
   }
@@ -87,31 +87,33 @@ TEST(OutOfMemory, EveryHandlerThatAllocatesFinishesOrLeavesEverythingAsItWas) {
     std::function<void(Bench&)> before;
     std::function<void(Bench&)> handler;
   };
+  // The shapes are large enough that a grid's header texts, the only texts a grid
+  // keeps for a matrix, need more than a kilobyte.
   const Case cases[] = {
-      {"Create A", [](Bench& t) { t.TypeCounts(FrameId::A, 30, 30); },
+      {"Create A", [](Bench& t) { t.TypeCounts(FrameId::A, 200, 200); },
        [](Bench& t) { cmdCreateA_Click(t.core); }},
       {"Create B",
        [](Bench& t) {
-         t.Typed(FrameId::A, 30, 30);
-         t.TypeCounts(FrameId::B, 30, 40);
+         t.Typed(FrameId::A, 200, 200);
+         t.TypeCounts(FrameId::B, 200, 240);
        },
        [](Bench& t) { cmdCreateB_Click(t.core); }},
-      {"Clear A", [](Bench& t) { t.Typed(FrameId::A, 30, 30); }, [](Bench& t) { cmdClearA_Click(t.core); }},
+      {"Clear A", [](Bench& t) { t.Typed(FrameId::A, 200, 200); }, [](Bench& t) { cmdClearA_Click(t.core); }},
       {"A <==> B",
        [](Bench& t) {
-         t.Typed(FrameId::A, 30, 30);
-         t.Typed(FrameId::B, 20, 40);
+         t.Typed(FrameId::A, 200, 200);
+         t.Typed(FrameId::B, 150, 240);
        },
        [](Bench& t) { cmdExchangeAandB_Click(t.core); }},
       {"==>A",
        [](Bench& t) {
-         t.Typed(FrameId::A, 30, 30);
-         Matrix product(40, 25);
-         product(40, 25) = 7.0;
+         t.Typed(FrameId::A, 200, 200);
+         Matrix product(240, 150);
+         product(240, 150) = 7.0;
          PublishMatrix(t.core, FrameId::Product, std::move(product));
        },
        [](Bench& t) { cmdIntoA_Click(t.core, Index(FrameId::Product)); }},
-      {"==>B", [](Bench& t) { t.Typed(FrameId::A, 30, 30); },
+      {"==>B", [](Bench& t) { t.Typed(FrameId::A, 200, 200); },
        [](Bench& t) { cmdIntoB_Click(t.core, Index(FrameId::A)); }},
   };
   for (const Case& k : cases) {

@@ -40,7 +40,7 @@ struct PopulateFixture : ::testing::Test {
       std::string line;
       for (std::int32_t c = 0; c < g.cols(); ++c) {
         if (c > 0) line += '|';
-        line += g.Text(r, c);
+        line += g.CellText(r, c);
       }
       rows.push_back(line);
     }
@@ -104,10 +104,10 @@ TEST_F(PopulateFixture, FillWritesNarrowOrWideTextsByTheSlotsFlag) {
     ShapeSlotGrid(core, FrameId::Inverse);
     core.wb.slot(FrameId::Inverse).wide = false;
     FillGrid(core, FrameId::Inverse);
-    EXPECT_EQ(Grid(FrameId::Inverse).Text(1, 1), c.narrow);
+    EXPECT_EQ(Grid(FrameId::Inverse).CellText(1, 1), c.narrow);
     core.wb.slot(FrameId::Inverse).wide = true;
     FillGrid(core, FrameId::Inverse);
-    EXPECT_EQ(Grid(FrameId::Inverse).Text(1, 1), c.wide);
+    EXPECT_EQ(Grid(FrameId::Inverse).CellText(1, 1), c.wide);
     EXPECT_EQ(core.wb.slot(FrameId::Inverse).data(1, 1), c.value);
   }
 }
@@ -169,8 +169,8 @@ TEST_F(PopulateFixture, EigenvectorColumnWhoseStatusIsNotZeroKeepsItsTexts) {
   core.wb.eigen.eigenvectors(1, 1) = 1.0 / 3.0;
   core.wb.slot(FrameId::Eigenvectors).wide = true;
   FillGrid(core, FrameId::Eigenvectors);
-  EXPECT_EQ(Grid(FrameId::Eigenvectors).Text(2, 1), "0.333333333333333");
-  EXPECT_EQ(Grid(FrameId::Eigenvectors).Text(2, 2), "old");
+  EXPECT_EQ(Grid(FrameId::Eigenvectors).CellText(2, 1), "0.333333333333333");
+  EXPECT_EQ(Grid(FrameId::Eigenvectors).CellText(2, 2), "old");
 }
 
 TEST_F(PopulateFixture, EigenvalueGridLabelsEachValueByItsPosition) {

@@ -39,17 +39,17 @@ TEST_F(PublishTest, AResultArrivesWithItsCountsFrameWindowCellsAndFlag) {
   EXPECT_TRUE(w.window.visible);
   EXPECT_EQ(w.grid.rows(), 3);
   EXPECT_EQ(w.grid.cols(), 4);
-  EXPECT_EQ(w.grid.Text(0, 3), "3");
-  EXPECT_EQ(w.grid.Text(1, 1), "1.5");
-  EXPECT_EQ(w.grid.Text(2, 3), "6");
+  EXPECT_EQ(w.grid.CellText(0, 3), "3");
+  EXPECT_EQ(w.grid.CellText(1, 1), "1.5");
+  EXPECT_EQ(w.grid.CellText(2, 3), "6");
 }
 
 TEST_F(PublishTest, ListsAndPanelsGetTheirOwnLayoutsAndCounts) {
   PublishMatrix(core, FrameId::Solution, Rows({{7}, {-8}}));
   EXPECT_EQ(c(ctl::lblRowsSolution).text, "2");
   EXPECT_EQ(c(ctl::lblColsSolution).text, "1");
-  EXPECT_EQ(Grid(FrameId::Solution).Text(1, 0), "  x(2) = ");
-  EXPECT_EQ(Grid(FrameId::Solution).Text(1, 1), "-8");
+  EXPECT_EQ(Grid(FrameId::Solution).CellText(1, 0), "  x(2) = ");
+  EXPECT_EQ(Grid(FrameId::Solution).CellText(1, 1), "-8");
 
   PublishMatrix(core, FrameId::A, Rows({{1, 2}}), {.showWindow = false});
   EXPECT_EQ(c(ctl::txtRowsA).text, "1");
@@ -57,7 +57,7 @@ TEST_F(PublishTest, ListsAndPanelsGetTheirOwnLayoutsAndCounts) {
   EXPECT_FALSE(c(ctl::cmdCreateA).enabled);
   EXPECT_TRUE(core.wb.exists(FrameId::A));
   EXPECT_FALSE(core.grids.Get(FrameId::A).window.visible);
-  EXPECT_EQ(Grid(FrameId::A).Text(1, 2), "2");
+  EXPECT_EQ(Grid(FrameId::A).CellText(1, 2), "2");
 }
 
 TEST_F(PublishTest, TheEditorOverTheSlotIsHiddenSoItsTextCannotLandOnTheNewNumbers) {
@@ -76,14 +76,16 @@ TEST_F(PublishTest, ARepublishedResultReplacesTheOldGridWhole) {
   PublishMatrix(core, FrameId::Sum, Rows({{10}}));
   EXPECT_EQ(Grid(FrameId::Sum).rows(), 2);
   EXPECT_EQ(Grid(FrameId::Sum).cols(), 2);
-  EXPECT_EQ(Grid(FrameId::Sum).Text(1, 1), "10");
+  EXPECT_EQ(Grid(FrameId::Sum).CellText(1, 1), "10");
   EXPECT_GT(Grid(FrameId::Sum).revision, before) << "the widgets must see the change";
 }
 
 // A result too large for the memory left: nothing of the publish may show.
 TEST_F(PublishTest, RunningOutOfMemoryLeavesTheSlotAsItWas) {
   PublishMatrix(core, FrameId::Inverse, Rows({{1, 2}, {3, 4}}));
-  const Matrix large(200, 200);  // its grid needs about 320 kB of cells
+  // Its grid keeps no entry texts, only its 400 header texts, whose table is the
+  // one allocation of more than 3 kB in the publish.
+  const Matrix large(200, 200);
 
   {
     test::FailLargeAllocations fail(100'000);
@@ -94,7 +96,7 @@ TEST_F(PublishTest, RunningOutOfMemoryLeavesTheSlotAsItWas) {
   EXPECT_EQ(core.wb.slot(FrameId::Inverse).data, Rows({{1, 2}, {3, 4}}));
   EXPECT_EQ(c(ctl::lblRowsInverse).text, "2");
   EXPECT_EQ(Grid(FrameId::Inverse).rows(), 3);
-  EXPECT_EQ(Grid(FrameId::Inverse).Text(2, 2), "4");
+  EXPECT_EQ(Grid(FrameId::Inverse).CellText(2, 2), "4");
   EXPECT_TRUE(core.wb.exists(FrameId::Inverse));
 
   EXPECT_TRUE(core.wb.slot(FrameId::Transpose).data.empty());
@@ -108,18 +110,20 @@ TEST_F(PublishTest, RunningOutOfMemoryLeavesTheSlotAsItWas) {
 TEST_F(PublishTest, SeveralResultsArriveTogetherOrNotAtAll) {
   PublishMatrix(core, FrameId::Q, Rows({{1, 2}, {3, 4}}));
   const std::uint64_t seen = Grid(FrameId::Q).revision;
-  const Matrix large(200, 200);  // its grid needs about 320 kB of cells
+  // Its grid keeps no entry texts, only its 400 header texts, whose table is the
+  // one allocation of more than 3 kB in the publish.
+  const Matrix large(200, 200);
   {
     PublishItem items[] = {{FrameId::Q, Rows({{9}})},
                            {FrameId::Permutation, Rows({{8}}), {.showWindow = false}},
                            {FrameId::R, large}};
-    test::FailLargeAllocations fail(100'000);
+    test::FailLargeAllocations fail(3'000);
     EXPECT_THROW(PublishMatrices(core, items), std::bad_alloc);
   }
   EXPECT_EQ(core.wb.slot(FrameId::Q).data, Rows({{1, 2}, {3, 4}}));
   EXPECT_EQ(c(ctl::lblRowsQfactor).text, "2");
   EXPECT_EQ(Grid(FrameId::Q).rows(), 3);
-  EXPECT_EQ(Grid(FrameId::Q).Text(2, 2), "4");
+  EXPECT_EQ(Grid(FrameId::Q).CellText(2, 2), "4");
   EXPECT_GT(Grid(FrameId::Q).revision, seen) << "the widgets must repaint the old grid";
   EXPECT_EQ(core.grids.Find(FrameId::Permutation), nullptr) << "no window was left behind";
   EXPECT_TRUE(core.wb.slot(FrameId::Permutation).data.empty());
@@ -131,11 +135,11 @@ TEST_F(PublishTest, SeveralResultsArriveTogetherOrNotAtAll) {
   PublishMatrices(core, items);
   EXPECT_EQ(core.wb.slot(FrameId::Q).data, Rows({{9}}));
   EXPECT_EQ(c(ctl::lblRowsQfactor).text, "1");
-  EXPECT_EQ(Grid(FrameId::Q).Text(1, 1), "9");
+  EXPECT_EQ(Grid(FrameId::Q).CellText(1, 1), "9");
   EXPECT_TRUE(core.grids.Get(FrameId::Q).window.visible);
   EXPECT_TRUE(c(ctl::fraFrame(16)).visible);
   EXPECT_FALSE(core.grids.Get(FrameId::Permutation).window.visible);
-  EXPECT_EQ(Grid(FrameId::Permutation).Text(1, 1), "8");
+  EXPECT_EQ(Grid(FrameId::Permutation).CellText(1, 1), "8");
 }
 
 TEST_F(PublishTest, RunWatchedNamesTheTaskAndTheFaultAndGivesNoResult) {

@@ -182,12 +182,12 @@ TEST_F(SystemPanelTest, CreateMakesAnEmptySystemOfTheModesShape) {
     EXPECT_TRUE(w->window.visible);
     EXPECT_EQ(w->grid.rows(), k.rows + 1);
     EXPECT_EQ(w->grid.cols(), k.cols + 1);
-    EXPECT_EQ(w->grid.Text(0, k.cols), " =  R.H.S.");
+    EXPECT_EQ(w->grid.CellText(0, k.cols), " =  R.H.S.");
     if (k.cols > 1) {
-      EXPECT_EQ(w->grid.Text(0, 1), "1");
+      EXPECT_EQ(w->grid.CellText(0, 1), "1");
     }
-    EXPECT_EQ(w->grid.Text(k.rows, 0), IntegerText(k.rows));
-    EXPECT_EQ(w->grid.Text(1, 1), "") << "the data cells stay empty until typed";
+    EXPECT_EQ(w->grid.CellText(k.rows, 0), IntegerText(k.rows));
+    EXPECT_EQ(w->grid.CellText(1, 1), "") << "the data cells stay empty until typed";
     EXPECT_EQ(desktop.raises, raises + 1);
   }
 }
@@ -204,7 +204,7 @@ TEST_F(SystemPanelTest, CreateReplacesThePresentSystemAndRemovesItsSolution) {
   cmdCreateSystem_Click(core);
   EXPECT_EQ(core.wb.slot(kSystem).data, Matrix(3, 3));
   EXPECT_NE(Window(kSystem)->instance, instance) << "a new window, its cells empty";
-  EXPECT_EQ(Window(kSystem)->grid.Text(1, 1), "");
+  EXPECT_EQ(Window(kSystem)->grid.CellText(1, 1), "");
   EXPECT_FALSE(core.wb.exists(kSolution));
   EXPECT_EQ(Window(kSolution), nullptr);
   EXPECT_FALSE(c(ctl::fraFrame(14)).visible);
@@ -318,9 +318,9 @@ TEST_F(SystemPanelTest, ClearKeepsTheSizeAndZeroesEveryEntry) {
   const GridWindow* w = Window(kSystem);
   EXPECT_FALSE(w->editorVisible);
   for (std::int32_t i = 1; i <= 3; ++i) {
-    for (std::int32_t j = 1; j <= 3; ++j) EXPECT_EQ(w->grid.Text(i, j), "0");
+    for (std::int32_t j = 1; j <= 3; ++j) EXPECT_EQ(w->grid.CellText(i, j), "0");
   }
-  EXPECT_EQ(w->grid.Text(0, 3), " =  R.H.S.");
+  EXPECT_EQ(w->grid.CellText(0, 3), " =  R.H.S.");
 }
 
 struct SolveCase {
@@ -395,8 +395,8 @@ TEST(SystemPanel, SolveByEachModeGivesTheSolutionOrTheLogLines) {
     ASSERT_EQ(w->grid.rows(), n);
     EXPECT_EQ(w->grid.cols(), 2);
     for (std::int32_t i = 1; i <= n; ++i) {
-      EXPECT_EQ(w->grid.Text(i - 1, 0), "  x(" + IntegerText(i) + ") = ");
-      EXPECT_EQ(w->grid.Text(i - 1, 1), NarrowText(k.x[i - 1]));
+      EXPECT_EQ(w->grid.CellText(i - 1, 0), "  x(" + IntegerText(i) + ") = ");
+      EXPECT_EQ(w->grid.CellText(i - 1, 1), NarrowText(k.x[i - 1]));
     }
   }
 }
@@ -412,7 +412,7 @@ TEST_F(SystemPanelTest, LaterSolvesReplaceTheSolutionOrLeaveItAfterAFailure) {
   cmdSolve_Click(core);
   EXPECT_EQ(Solution(), std::vector<double>({1.5, -2}));
   EXPECT_EQ(core.wb.savedU, kRegular.u);
-  EXPECT_EQ(Window(kSolution)->grid.Text(1, 1), "-2");
+  EXPECT_EQ(Window(kSolution)->grid.CellText(1, 1), "-2");
 
   // The singular pair in mode 0 fails and the solution by LU factors stays shown.
   cmdResetSystem_Click(core);
@@ -425,7 +425,7 @@ TEST_F(SystemPanelTest, LaterSolvesReplaceTheSolutionOrLeaveItAfterAFailure) {
   EXPECT_EQ(Solution(), std::vector<double>({2, 1}));
   EXPECT_TRUE(core.wb.exists(kSolution));
   EXPECT_TRUE(Window(kSolution)->window.visible);
-  EXPECT_EQ(Window(kSolution)->grid.Text(0, 1), "2");
+  EXPECT_EQ(Window(kSolution)->grid.CellText(0, 1), "2");
 }
 
 TEST_F(SystemPanelTest, TheFactorsOfTheLUTaskServeTheSystem) {
@@ -549,7 +549,7 @@ TEST_F(SystemPanelTest, FaultsNameSolveAndPublishNothing) {
               "Solve could not be computed: the arithmetic met overflow. The previous result is "
               "kept.");
     EXPECT_EQ(core.wb.slot(kSolution).data, kept);
-    EXPECT_EQ(Window(kSolution)->grid.Text(0, 1), NarrowText(kept(1, 1)));
+    EXPECT_EQ(Window(kSolution)->grid.CellText(0, 1), NarrowText(kept(1, 1)));
     EXPECT_EQ(Log(), log) << "no block, not even its ruler";
   }
 }

@@ -159,7 +159,7 @@ TEST(ExactView, SixtyFourBitOutputsIdenticalBeforeAndAfter) {
       s.push_back(std::to_string(r.core.wb.exists(FrameAt(f))));
       if (const GridWindow* w = r.core.grids.Find(FrameAt(f))) {
         for (std::int32_t i = 0; i < w->grid.rows(); ++i) {
-          for (std::int32_t j = 0; j < w->grid.cols(); ++j) s.emplace_back(w->grid.Text(i, j));
+          for (std::int32_t j = 0; j < w->grid.cols(); ++j) s.emplace_back(w->grid.CellText(i, j));
         }
       }
     }

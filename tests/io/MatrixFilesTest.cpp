@@ -49,7 +49,7 @@ TEST_F(MatrixFilesTest, SavedAComesBackAsBWithItsCounts) {
   EXPECT_EQ(c(ctl::txtColsB).text, "3");
   EXPECT_TRUE(core.wb.exists(FrameId::B));
   EXPECT_TRUE(c(ctl::cmdClearB).enabled);
-  EXPECT_EQ(core.grids.Get(FrameId::B).grid.Text(2, 3), "6");
+  EXPECT_EQ(core.grids.Get(FrameId::B).grid.CellText(2, 3), "6");
   // The grid is filled; the window stays where it was.
   EXPECT_FALSE(core.grids.Get(FrameId::B).window.visible);
   // Once a matrix came from a file, no project may be opened over it.

@@ -15,11 +15,13 @@
 #include "core/mainwindow/MainWindowEvents.h"
 #include "core/NumberText.h"
 #include "core/Publish.h"
+#include "core/grids/GridWindow.h"
 #include "core/systems/SystemPanel.h"
 #include "io/MatrixFiles.h"
 #include "io/ProjectFile.h"
 #include "support/AllocationFailure.h"
 #include "support/Matrices.h"
+#include "support/EagerFill.h"
 #include "support/FileBench.h"
 
 namespace mxb {
@@ -126,7 +128,7 @@ TEST_F(ProjectFileTest, AWholeWorkbenchComesBackBitForBitWithItsLabelsFramesAndG
       ASSERT_EQ(b->grid.cols(), a->grid.cols());
       for (std::int32_t r = 0; r < a->grid.rows(); ++r) {
         for (std::int32_t c = 0; c < a->grid.cols(); ++c) {
-          EXPECT_EQ(b->grid.Text(r, c), a->grid.Text(r, c)) << r << "," << c;
+          EXPECT_EQ(b->grid.CellText(r, c), a->grid.CellText(r, c)) << r << "," << c;
         }
       }
     }
@@ -210,8 +212,8 @@ TEST_F(ProjectFileTest, WhatTheTasksLeaveComesBackAsTheyLeftIt) {
   EXPECT_TRUE(test::SameBits(fresh.wb.eigen.eigenvalues, core.wb.eigen.eigenvalues));
   EXPECT_TRUE(test::SameBits(fresh.wb.eigen.statuses, core.wb.eigen.statuses));
   EXPECT_TRUE(test::SameBits(fresh.wb.savedU, core.wb.savedU));
-  EXPECT_EQ(fresh.grids.Get(FrameId::Eigenvectors).grid.Text(2, 1),
-            core.grids.Get(FrameId::Eigenvectors).grid.Text(2, 1));
+  EXPECT_EQ(fresh.grids.Get(FrameId::Eigenvectors).grid.CellText(2, 1),
+            core.grids.Get(FrameId::Eigenvectors).grid.CellText(2, 1));
 
   // The opened workbench solves as the saved one did.
   cmdSolve_Click(fresh);
@@ -263,7 +265,7 @@ TEST_F(ProjectFileTest, TheMapOfExchangesRebuildsThePermutationMatrix) {
   EXPECT_EQ(fresh.main[ctl::lblRowsPermutation].text, "3");
   EXPECT_EQ(fresh.main[ctl::lblColsPermutation].text, "3");
   EXPECT_TRUE(fresh.main[ctl::fraFrame(16)].visible);
-  EXPECT_EQ(fresh.grids.Get(FrameId::Permutation).grid.Text(1, 3), "1");
+  EXPECT_EQ(fresh.grids.Get(FrameId::Permutation).grid.CellText(1, 3), "1");
 }
 
 TEST_F(ProjectFileTest, SaveAsksOnlyWithoutAPathAndAppendsTheExtensionExactly) {
@@ -421,7 +423,8 @@ TEST_F(ProjectFileTest, AProjectThatRunsOutOfMemoryHalfwayLeavesTheWorkbenchAsIt
     desktop.messages.clear();
     bool opened = false;
     {
-      test::FailLargeAllocations noRoom(400'000, spared);
+      // A grid keeps only its header texts, a table of some kilobytes.
+      test::FailLargeAllocations noRoom(8'000, spared);
       opened = ReadProject(core, Path("large.mxb"));
     }
     if (opened) break;
@@ -432,6 +435,33 @@ TEST_F(ProjectFileTest, AProjectThatRunsOutOfMemoryHalfwayLeavesTheWorkbenchAsIt
   }
   EXPECT_TRUE(failedWhileApplying) << "some run must fail after the file was read";
   EXPECT_EQ(core.wb.A().rows(), 300) << "with memory enough the project opens";
+}
+
+// An opened project's grids make the texts an eager fill would have written, in the
+// display each slot was saved with and after Toggle Width.
+TEST_F(ProjectFileTest, OpenedGridsShowTheEagerTextsNarrowAndWide) {
+  {
+    test::FakeDesktop otherDesktop;
+    Core first(otherDesktop);
+    FillEverything(first, 0);
+    for (FrameId f : {FrameId::A, FrameId::Inverse, FrameId::Eigenvectors, FrameId::Solution}) {
+      if (first.grids.Find(f) != nullptr) cmdToggleWidth_Click(first, f);
+    }
+    ASSERT_TRUE(WriteProject(first, Path("wide.mxb")));
+  }
+  ASSERT_TRUE(ReadProject(core, Path("wide.mxb"))) << desktop.lastText();
+  for (int turn = 0; turn < 2; ++turn) {
+    for (int i = 0; i < kFrameCount; ++i) {
+      const FrameId f = FrameAt(i);
+      const GridWindow* w = core.grids.Find(f);
+      if (w == nullptr) continue;
+      SCOPED_TRACE(std::string(Info(f).frameCaption) + (turn == 0 ? ", opened" : ", toggled"));
+      EXPECT_EQ(test::ShownTexts(w->grid), test::EagerGrid::Filled(core, f).texts());
+    }
+    for (int i = 0; i < kFrameCount; ++i) {
+      if (core.grids.Find(FrameAt(i)) != nullptr) cmdToggleWidth_Click(core, FrameAt(i));
+    }
+  }
 }
 
 TEST_F(ProjectFileTest, AFailedSaveLeavesTheEarlierFileIntact) {

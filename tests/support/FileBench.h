@@ -100,7 +100,7 @@ inline std::string Snapshot(const Core& core) {
     s << "window " << i << ' ' << w->window.visible << ' ' << w->grid.rows() << 'x'
       << w->grid.cols() << '\n';
     for (std::int32_t r = 0; r < w->grid.rows(); ++r) {
-      for (std::int32_t col = 0; col < w->grid.cols(); ++col) s << w->grid.Text(r, col) << '|';
+      for (std::int32_t col = 0; col < w->grid.cols(); ++col) s << w->grid.CellText(r, col) << '|';
     }
     s << '\n';
   }

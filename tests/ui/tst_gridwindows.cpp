@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "core/grids/Populate.h"
+#include "support/EagerFill.h"
 #include "support/FakeDesktop.h"
 #include "support/Screenshots.h"
 #include "support/Eigen.h"
@@ -90,7 +91,7 @@ class GridWindowsTest : public QObject {
   }
 
   std::string Cell(FrameId f, std::int32_t r, std::int32_t c) {
-    return std::string(core().grids.Get(f).grid.Text(r, c));
+    return std::string(core().grids.Get(f).grid.CellText(r, c));
   }
 
   int Pixels(QWidget* w, std::int32_t twips) { return qRound(twips * w->logicalDpiX() / 1440.0); }
@@ -251,6 +252,40 @@ class GridWindowsTest : public QObject {
         QCOMPARE(form->grid()->horizontalScrollBar()->maximum(), 0);  // every column shows
       } else {
         QCOMPARE(form->frameGeometry().width(), screen.width());
+      }
+    }
+  }
+
+  // What the view paints is the text the eager fill wrote, in both displays and for a
+  // typed cell, read through the model as the view reads it.
+  void theViewShowsTheEagerTextsNarrowAndWide() {
+    GridWindowForm* form = ShowMatrix(FrameId::A, 3, 4);
+    QVERIFY(form != nullptr);
+    Matrix& a = core().wb.slot(FrameId::A).data;
+    a(1, 2) = 1.0 / 3.0;
+    a(2, 3) = -2.5e-7;
+    a(3, 4) = 12345678.9;
+    FillGrid(core(), FrameId::A);
+    set_->Sync();
+    for (int turn = 0; turn < 3; ++turn) {
+      if (turn == 2) {
+        MSFlexGrid_Click(core(), FrameId::A, 2, 2);
+        set_->Sync();
+        TypeOver(form, "7.50");
+        QTest::keyClick(form->editor(), Qt::Key_Escape);
+      }
+      test::EagerGrid eager = test::EagerGrid::Filled(core(), FrameId::A);
+      if (turn == 2) eager.Set(2, 2, "7.50");
+      const GridState& g = core().grids.Get(FrameId::A).grid;
+      for (std::int32_t r = 1; r < g.rows(); ++r) {
+        for (std::int32_t c = 1; c < g.cols(); ++c) {
+          const std::string& expected = eager.texts()[static_cast<std::size_t>(r * g.cols() + c)];
+          QCOMPARE(Shown(form, r, c), QString::fromStdString(expected));
+        }
+      }
+      if (turn == 0) {
+        QTest::mouseClick(form->toggleWidth(), Qt::LeftButton);
+        QCoreApplication::processEvents();
       }
     }
   }
