@@ -86,6 +86,12 @@ std::string GridState::CellText(std::int32_t r, std::int32_t c) const {
 
 bool GridState::HasOwnText(std::int32_t r, std::int32_t c) const { return texts_.contains(Key(r, c)); }
 
+void GridState::ClearOwnText(std::int32_t r, std::int32_t c) {
+  if (texts_.erase(Key(r, c)) == 0) return;
+  revision = FreshRevision();
+  if (IsFixed(r, c)) fixedRevision = FreshRevision();
+}
+
 void GridState::SetText(std::int32_t r, std::int32_t c, std::string_view text) {
   if (!Contains(r, c)) return;
   // The text may be another cell's: nodes never move, and assign copes with a text

@@ -62,6 +62,9 @@ class GridState {
   // Gives the cell a text of its own.
   void SetText(std::int32_t r, std::int32_t c, std::string_view text);
   bool HasOwnText(std::int32_t r, std::int32_t c) const;
+  // The cell's own text goes: it shows its entry again where a fill marked it, or
+  // nothing. The undo of a typed cell puts a filled cell back so.
+  void ClearOwnText(std::int32_t r, std::int32_t c);
 
   // A rectangle of cells that show entries of a matrix. Cell (top + k, left + l)
   // shows entry (firstRow + k, firstCol + l), or (firstRow + l, firstCol + k) when

@@ -33,7 +33,7 @@ RationalMatrix ExactOperand(const Core& core, FrameId f) {
   for (std::int32_t i = 1; i <= d.rows(); ++i) {
     for (std::int32_t j = 1; j <= d.cols(); ++j) {
       if (w != nullptr) {
-        const std::string_view text = w->grid.Text(i, j);
+        const std::string text = w->grid.CellText(i, j);
         const std::optional<double> read = LeadingNumber(text);
         if (read && *read == d(i, j)) {
           if (std::optional<Rational> q = DecimalValue(text)) {

@@ -54,13 +54,19 @@ void Exchange(Core& core, HistoryStep& step) {
     // (a symmetric special matrix's diagonal) ends with its first state.
     for (auto it = step.cells.rbegin(); it != step.cells.rend(); ++it) {
       CellImage& cell = *it;
-      std::string text(w.grid.Text(cell.row, cell.col));
+      std::string text = w.grid.CellText(cell.row, cell.col);
+      const bool own = w.grid.HasOwnText(cell.row, cell.col);
       double value = 0.0;
       const bool inMatrix = cell.row <= m.rows() && cell.col <= m.cols();
       if (inMatrix) value = m(cell.row, cell.col);
-      w.grid.SetText(cell.row, cell.col, cell.text);
       if (inMatrix) m(cell.row, cell.col) = cell.value;
+      if (cell.ownText) {
+        w.grid.SetText(cell.row, cell.col, cell.text);
+      } else {
+        w.grid.ClearOwnText(cell.row, cell.col);
+      }
       cell.text = std::move(text);
+      cell.ownText = own;
       cell.value = value;
     }
     std::reverse(step.cells.begin(), step.cells.end());
@@ -231,7 +237,8 @@ std::optional<CellImage> CellBeforeWrite(const Core& core, FrameId f, std::int32
   const GridWindow* w = core.grids.Find(f);
   if (w == nullptr || !core.wb.exists(f)) return std::nullopt;
   const Matrix& m = core.wb.slot(f).data;
-  return CellImage{r, c, r <= m.rows() && c <= m.cols() ? m(r, c) : 0.0, std::string(w->grid.Text(r, c))};
+  return CellImage{r, c, r <= m.rows() && c <= m.cols() ? m(r, c) : 0.0, w->grid.CellText(r, c),
+                   w->grid.HasOwnText(r, c)};
 }
 
 namespace {

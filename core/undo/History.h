@@ -37,6 +37,7 @@ struct CellImage {
   std::int32_t col = 0;
   double value = 0.0;
   std::string text;
+  bool ownText = true;  // false: the cell showed its entry, as a fill marks it
 };
 
 // One change of A, B, the special matrix or the system, as the Edit menu names it

@@ -9,6 +9,7 @@
 #include "core/Lifecycle.h"
 #include "core/grids/GridClipboard.h"
 #include "core/grids/GridWindow.h"
+#include "core/NumberText.h"
 #include "core/grids/Populate.h"
 #include "core/systems/SystemPanel.h"
 #include "core/undo/History.h"
@@ -43,7 +44,7 @@ struct Bench {
     Seen s{core.wb.exists(f), core.wb.slot(f).data, core.wb.slot(f).wide, {}};
     if (const GridWindow* w = core.grids.Find(f)) {
       for (std::int32_t r = 0; r < w->grid.rows(); ++r) {
-        for (std::int32_t c = 0; c < w->grid.cols(); ++c) s.texts.emplace_back(w->grid.Text(r, c));
+        for (std::int32_t c = 0; c < w->grid.cols(); ++c) s.texts.emplace_back(w->grid.CellText(r, c));
       }
     }
     return s;
@@ -165,6 +166,21 @@ TEST_F(HistoryFixture, TypingIntoOneCellIsOneStep) {
   mnuUndo_Click(core);
   mnuUndo_Click(core);
   EXPECT_EQ(Look(FrameId::A), before);
+}
+
+// A typed cell of a filled matrix comes back as a filled cell: it shows its entry in
+// the display of the moment, so a later Toggle Width rewrites it like its neighbours.
+TEST_F(HistoryFixture, AnUndoneCellOfAFilledMatrixShowsItsEntryAgain) {
+  TypeAandB();
+  cmdTask_Click(core, Task::Product);
+  cmdIntoA_Click(core, Index(FrameId::Product));  // A filled from the product
+  const Seen filled = Look(FrameId::A);
+  Type(FrameId::A, 1, 1, "5");
+  mnuUndo_Click(core);
+  EXPECT_EQ(Look(FrameId::A), filled);
+  EXPECT_FALSE(core.grids.Get(FrameId::A).grid.HasOwnText(1, 1));
+  cmdToggleWidth_Click(core, FrameId::A);
+  EXPECT_EQ(core.grids.Get(FrameId::A).grid.CellText(1, 1), WideText(core.wb.A()(1, 1)));
 }
 
 // Create, Reset, Retrieve and Open Project start afresh: nothing before them can be

@@ -25,7 +25,7 @@ class TestUndo : public QObject {
   mxb::GridWindowForm* Form(FrameId f) { return qobject_cast<mxb::GridWindowForm*>(rig->GridWindow(f)); }
   QTableView* View(FrameId f) { return Form(f)->grid(); }
   QAction* Item(const char* name) { return rig->screen.mainWindow().menuItem(name); }
-  QString Cell(int r, int c) { return QString::fromStdString(std::string(rig->core.grids.Get(FrameId::A).grid.Text(r, c))); }
+  QString Cell(int r, int c) { return QString::fromStdString(rig->core.grids.Get(FrameId::A).grid.CellText(r, c)); }
 
   // Keys as a person types them: each goes to whatever has the focus (the first
   // opens the cell's editor, which takes the rest).
