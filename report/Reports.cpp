@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "core/TaskRun.h"
+#include "core/desktop/PrintOut.h"
 
 namespace mxb {
 
@@ -215,27 +217,6 @@ void ListWorkbench(const Core& core, Listing& d) {
   }
 }
 
-// Without a printer, or when printing failed: the listing can still be had as a PDF
-// file, which most users of the program print or keep that way.
-void OfferPdf(Core& core, const PrintDocument& document, const std::string& problem) {
-  MessageRequest question;
-  question.text = "The listing could not be printed: " + problem +
-                  ".\rDo you want to save it as a PDF file instead?";
-  question.caption = std::string(kAppTitle);
-  question.buttons = MessageButtons::YesNo;
-  question.defaultButton = Answer::Yes;
-  if (core.desktop.ShowMessage(question) != Answer::Yes) return;
-
-  const std::string path = core.desktop.ChooseFileToSave();
-  if (path.empty()) return;
-  const PrintOutcome saved = core.desktop.DefaultPrinter().SaveAsPdf(document, path);
-  if (!saved.done) {
-    ShowOkMessage(core.desktop,
-                  "The listing could not be saved as a PDF file: " + saved.problem + ".",
-                  MessageIcon::Critical);
-  }
-}
-
 }  // namespace
 
 void PrintResultListing(const Core& core, FrameId f, Listing& d) {
@@ -311,15 +292,7 @@ void PrintEigenListing(const Core& core, Listing& d) {
 void EndPrintDocument(Core& core, Listing& listing) {
   PrintDocument document;
   document.lines = listing.Finish();
-  if (document.lines.empty()) return;
-  Printer& printer = core.desktop.DefaultPrinter();
-  document.fontName = printer.FontName();
-  if (!printer.HasDefaultPrinter()) {
-    OfferPdf(core, document, "there is no default printer");
-    return;
-  }
-  const PrintOutcome printed = printer.Print(document);
-  if (!printed.done) OfferPdf(core, document, printed.problem);
+  PrintOrOfferPdf(core.desktop, std::move(document), "The listing", "it");
 }
 
 void PrintWorkbench(Core& core) {

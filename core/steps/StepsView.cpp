@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "core/NumberText.h"
-#include "core/desktop/Printer.h"
+#include "core/desktop/PrintOut.h"
 
 namespace mxb {
 
@@ -212,22 +212,6 @@ StepPane PaneOf(const std::optional<Track<M>>& t, int index, const char* kind, F
   return p;
 }
 
-void OfferPdf(Core& core, const PrintDocument& document, const std::string& problem) {
-  MessageRequest question;
-  question.text = "The steps could not be printed: " + problem + ".\rDo you want to save them as a PDF file instead?";
-  question.caption = std::string(kAppTitle);
-  question.buttons = MessageButtons::YesNo;
-  question.defaultButton = Answer::Yes;
-  if (core.desktop.ShowMessage(question) != Answer::Yes) return;
-  const std::string path = core.desktop.ChooseFileToSave();
-  if (path.empty()) return;
-  const PrintOutcome saved = core.desktop.DefaultPrinter().SaveAsPdf(document, path);
-  if (!saved.done) {
-    ShowOkMessage(core.desktop, "The steps could not be saved as a PDF file: " + saved.problem + ".",
-                  MessageIcon::Critical);
-  }
-}
-
 }  // namespace
 
 std::span<const StepsTaskInfo> StepsTasks() { return kStepsTasks; }
@@ -345,14 +329,7 @@ void cmdPrintSteps_Click(Core& core, StepsView& view) {
     document.lines.Add(line);
     begin = end + 1;
   }
-  Printer& printer = core.desktop.DefaultPrinter();
-  document.fontName = printer.FontName();
-  if (!printer.HasDefaultPrinter()) {
-    OfferPdf(core, document, "there is no default printer");
-    return;
-  }
-  const PrintOutcome printed = printer.Print(document);
-  if (!printed.done) OfferPdf(core, document, printed.problem);
+  PrintOrOfferPdf(core.desktop, std::move(document), "The steps", "them");
 }
 
 }  // namespace mxb
