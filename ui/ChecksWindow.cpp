@@ -10,6 +10,7 @@
 
 #include "core/checks/ChecksView.h"
 #include "report/Reports.h"
+#include "ui/WindowPlacer.h"
 
 namespace mxb {
 
@@ -124,16 +125,7 @@ void ChecksWindow::Sync() {
   }
 
   QWidget& form = widgets_->form;
-  if (view.window.showCount != shownCount_) {
-    shownCount_ = view.window.showCount;
-    if (view.window.visible) {
-      if (form.isMinimized()) form.setWindowState(form.windowState() & ~Qt::WindowMinimized);
-      form.show();
-      form.raise();
-      form.activateWindow();
-    }
-  }
-  if (!view.window.visible && form.isVisible()) form.hide();
+  FollowWindowState(&form, view.window, shownCount_, placed_);
 }
 
 }  // namespace mxb

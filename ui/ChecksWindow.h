@@ -31,6 +31,7 @@ class ChecksWindow {
   std::function<void()> syncAll_;
   std::unique_ptr<Widgets> widgets_;
   std::uint64_t shownCount_ = 0;
+  bool placed_ = false;
   std::uint64_t revision_ = ~std::uint64_t{0};
 };
 

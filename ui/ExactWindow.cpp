@@ -19,6 +19,7 @@
 #include <cmath>
 
 #include "ui/StepsWindow.h"
+#include "ui/WindowPlacer.h"
 
 namespace mxb {
 
@@ -287,15 +288,7 @@ void ExactWindow::Sync() {
   }
   const bool outdated = ExactResultOutdated(core_, view_);
   if (outdated_->isHidden() == outdated) outdated_->setVisible(outdated);
-  if (view_.window.showCount != shownCount_) {
-    shownCount_ = view_.window.showCount;
-    if (isMinimized()) showNormal();
-    show();
-    raise();
-    activateWindow();
-  } else if (!view_.window.visible && isVisible()) {
-    hide();
-  }
+  FollowWindowState(this, view_.window, shownCount_, placed_);
   syncing_ = false;
 }
 

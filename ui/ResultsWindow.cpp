@@ -200,22 +200,7 @@ void ResultsWindow::Sync() {
   if (widgets_->note->text() != note) widgets_->note->setText(note);
   if (widgets_->note->isHidden() != note.isEmpty()) widgets_->note->setVisible(!note.isEmpty());
 
-  if (log.window.showCount != shownCount_) {
-    shownCount_ = log.window.showCount;
-    if (log.window.visible) {
-      if (!widgets_->placed) {
-        widgets_->placed = true;
-        PlaceNewWindow(&form, form.size());
-        WatchForPersonPlacing(&form);
-      }
-      if (form.isMinimized()) form.setWindowState(form.windowState() & ~Qt::WindowMinimized);
-      form.show();
-      KeepOnScreen(&form);
-      form.raise();
-      form.activateWindow();
-    }
-  }
-  if (!log.window.visible && form.isVisible()) form.hide();
+  FollowWindowState(&form, log.window, shownCount_, widgets_->placed);
 
   // The start of the newest block comes into view.
   if (firstNew >= 0 && form.isVisible()) {

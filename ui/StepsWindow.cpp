@@ -14,6 +14,8 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include "ui/WindowPlacer.h"
+
 namespace mxb {
 
 namespace {
@@ -224,15 +226,7 @@ void StepsWindow::Sync() {
     copyLatex_->setEnabled(any);
     print_->setEnabled(any);
   }
-  if (view_.window.showCount != shownCount_) {
-    shownCount_ = view_.window.showCount;
-    if (isMinimized()) showNormal();
-    show();
-    raise();
-    activateWindow();
-  } else if (!view_.window.visible && isVisible()) {
-    hide();
-  }
+  FollowWindowState(this, view_.window, shownCount_, placed_);
   syncing_ = false;
 }
 

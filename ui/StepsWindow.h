@@ -44,6 +44,7 @@ class StepsWindow : public QWidget {
   StepsView view_;
   std::uint64_t syncedRevision_ = ~std::uint64_t{0};
   std::uint64_t shownCount_ = 0;
+  bool placed_ = false;
   bool syncing_ = false;
 
   QListWidget* tasks_ = nullptr;

@@ -132,4 +132,23 @@ void WatchForPersonPlacing(QWidget* window) {
 
 bool PlacedByPerson(const QWidget* window) { return window->property(kByPerson).toBool(); }
 
+void FollowWindowState(QWidget* window, const WindowState& state, std::uint64_t& shown, bool& placed) {
+  if (state.showCount != shown) {
+    shown = state.showCount;
+    if (state.visible) {
+      if (!placed) {
+        placed = true;
+        PlaceNewWindow(window, window->size());
+        WatchForPersonPlacing(window);
+      }
+      if (window->isMinimized()) window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
+      window->show();
+      KeepOnScreen(window);
+      window->raise();
+      window->activateWindow();
+    }
+  }
+  if (!state.visible && window->isVisible()) window->hide();
+}
+
 }  // namespace mxb

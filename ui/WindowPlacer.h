@@ -3,7 +3,10 @@
 #include <QRect>
 #include <QSize>
 #include <QWidget>
+#include <cstdint>
 #include <optional>
+
+#include "core/View.h"
 
 namespace mxb {
 
@@ -45,5 +48,11 @@ void RestorePlace(QWidget* window, const QRect& place);
 // for the rest of the window's life.
 void WatchForPersonPlacing(QWidget* window);
 bool PlacedByPerson(const QWidget* window);
+
+// A window of its own that follows core's WindowState: at each Show (a new showCount,
+// `shown` being the last one followed) it is placed as a new window the first time
+// (`placed` says it was), restored when minimised, shown, kept on the screen and
+// brought to the front; a hidden state hides it.
+void FollowWindowState(QWidget* window, const WindowState& state, std::uint64_t& shown, bool& placed);
 
 }  // namespace mxb

@@ -4,6 +4,7 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <memory>
 
@@ -109,6 +110,10 @@ class TestChecks : public QObject {
     mxb::StepsWindow* steps = mxb::StepsWindow::Of(&rig->screen.mainWindow());
     QVERIFY(steps != nullptr);
     QTRY_VERIFY(steps->isVisible());
+    // Both windows open inside the screen's free area, as every window does.
+    const QRect room = rig->screen.mainWindow().screen()->availableGeometry();
+    QVERIFY(room.contains(ChecksForm()->geometry()));
+    QVERIFY(room.contains(steps->geometry()));
     QVERIFY(steps->view().task == mxb::StepsTask::LUPivoting);
   }
 

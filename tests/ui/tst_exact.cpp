@@ -7,6 +7,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableView>
+#include <QScreen>
 #include <QTest>
 #include <memory>
 
@@ -70,6 +71,7 @@ class TestExact : public QObject {
     rig->Click("cmdExact");
     QVERIFY(Window() != nullptr);
     QTRY_VERIFY(Window()->isVisible());
+    QVERIFY(rig->screen.mainWindow().screen()->availableGeometry().contains(Window()->geometry()));
     QCOMPARE(Part<QListWidget>("lstExactTasks")->count(), 11);
 
     ClickTask(QStringLiteral("Inverse(A)"));
