@@ -112,7 +112,8 @@ ExactWindow::ExactWindow(Core& core, std::function<void()> syncAll, QWidget* own
   setWindowTitle(QStringLiteral("Exact"));
   view_.memoryLimitBytes = MemoryForExactWork();
 
-  auto* layout = new QVBoxLayout(this);
+  // Sized down to the screen's room, the window's parts scroll.
+  auto* layout = ScrollingContent(this);
   auto* top = new QHBoxLayout;
   tasks_ = new QListWidget(this);
   tasks_->setObjectName(QStringLiteral("lstExactTasks"));

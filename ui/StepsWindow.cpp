@@ -72,7 +72,8 @@ StepsWindow::StepsWindow(Core& core, std::function<void()> syncAll, QWidget* own
   setObjectName(QStringLiteral("frmSteps"));
   setWindowTitle(QStringLiteral("Steps"));
 
-  auto* layout = new QVBoxLayout(this);
+  // Sized down to the screen's room, the window's parts scroll.
+  auto* layout = ScrollingContent(this);
   auto* top = new QHBoxLayout;
   tasks_ = new QListWidget(this);
   tasks_->setObjectName(QStringLiteral("lstStepsTasks"));

@@ -4,6 +4,7 @@
 #include <QEvent>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QScrollArea>
 #include <QTimer>
 
 #include "ui/WindowPlacement.h"
@@ -131,6 +132,19 @@ void WatchForPersonPlacing(QWidget* window) {
 }
 
 bool PlacedByPerson(const QWidget* window) { return window->property(kByPerson).toBool(); }
+
+QVBoxLayout* ScrollingContent(QWidget* window) {
+  auto* scroll = new QScrollArea(window);
+  scroll->setObjectName(QStringLiteral("scrollContent"));
+  scroll->setWidgetResizable(true);
+  scroll->setFrameShape(QFrame::NoFrame);
+  auto* content = new QWidget(scroll);
+  auto* outer = new QVBoxLayout(window);
+  outer->setContentsMargins(0, 0, 0, 0);
+  outer->addWidget(scroll);
+  scroll->setWidget(content);
+  return new QVBoxLayout(content);
+}
 
 void FollowWindowState(QWidget* window, const WindowState& state, std::uint64_t& shown, bool& placed) {
   if (state.showCount != shown) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QRect>
+#include <QVBoxLayout>
 #include <QSize>
 #include <QWidget>
 #include <cstdint>
@@ -48,6 +49,10 @@ void RestorePlace(QWidget* window, const QRect& place);
 // for the rest of the window's life.
 void WatchForPersonPlacing(QWidget* window);
 bool PlacedByPerson(const QWidget* window);
+
+// The layout of a window's content, laid in a scroll area that fills the window, so that
+// the window can be sized down to the room the screen leaves and its parts then scroll.
+QVBoxLayout* ScrollingContent(QWidget* window);
 
 // A window of its own that follows core's WindowState: at each Show (a new showCount,
 // `shown` being the last one followed) it is placed as a new window the first time
