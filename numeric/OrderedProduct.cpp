@@ -3,7 +3,6 @@
 #include <immintrin.h>
 
 #include <algorithm>
-#include <atomic>
 #include <memory>
 
 #include "numeric/Threads.h"
@@ -176,7 +175,7 @@ Problem MakeProblem(Accumulate op, UpdateShape shape, const double* a, std::ptrd
 
 // Threads own whole entries: c is cut into a grid of blocks of whole tiles, more
 // blocks than threads, taken as the threads come free (on a machine that is busy with
-// other work a thread may stall, and the others then take its share). Each block
+// other work a thread may stall or never come, and the others then take its share). Each block
 // packs its own rows of a and columns of b, so a grid of r by q blocks reads a q
 // times and b r times over; the grid is the one that reads least.
 struct Grid {
@@ -224,22 +223,18 @@ void RunSplit(const Problem& p, int threads, TeamLoad load) {
     return;
   }
   const Grid g = GridFor(shape, threads);
-  const int parts = g.rowParts * g.colParts;
-  std::atomic<int> next{0};
-  RunTeam(
-      threads,
-      [&](int, int) {
-        for (int part = next.fetch_add(1); part < parts; part = next.fetch_add(1)) {
-          const std::int32_t pr = part / g.colParts;
-          const std::int32_t pq = part % g.colParts;
-          const std::int32_t i0 = PartBound(pr, g.rowParts, g.rowStrips, MR, shape.m);
-          const std::int32_t i1 = PartBound(pr + 1, g.rowParts, g.rowStrips, MR, shape.m);
-          const std::int32_t j0 = PartBound(pq, g.colParts, g.colStrips, NR, shape.n);
-          const std::int32_t j1 = PartBound(pq + 1, g.colParts, g.colStrips, NR, shape.n);
-          if (i0 >= i1 || j0 >= j1) continue;
-          // A thread that cannot get its buffers throws; the team carries it out.
-          Serial(p, i0, i1, j0, j1);
-        }
+  RunParts(
+      threads, std::int64_t{g.rowParts} * g.colParts,
+      [&](std::int64_t part, int) {
+        const auto pr = static_cast<std::int32_t>(part / g.colParts);
+        const auto pq = static_cast<std::int32_t>(part % g.colParts);
+        const std::int32_t i0 = PartBound(pr, g.rowParts, g.rowStrips, MR, shape.m);
+        const std::int32_t i1 = PartBound(pr + 1, g.rowParts, g.rowStrips, MR, shape.m);
+        const std::int32_t j0 = PartBound(pq, g.colParts, g.colStrips, NR, shape.n);
+        const std::int32_t j1 = PartBound(pq + 1, g.colParts, g.colStrips, NR, shape.n);
+        if (i0 >= i1 || j0 >= j1) return;
+        // A thread that cannot get its buffers throws; the team carries it out.
+        Serial(p, i0, i1, j0, j1);
       },
       load);
 }

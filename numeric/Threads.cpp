@@ -114,8 +114,10 @@ struct Team {
 };
 
 // A member's state: Idle while it waits for a team (and while it is handed out),
-// Run once a caller has given it its part, Stop when the pool lets it go.
-enum MemberState : int { kIdle = 0, kRun = 1, kStop = 2 };
+// Run once a caller has given it its part, Busy once the member has taken it up,
+// Stop when the pool lets it go. A caller of a shared loop may take Run back to Idle
+// before the member comes: the member then never touches that team.
+enum MemberState : int { kIdle = 0, kRun = 1, kStop = 2, kBusy = 3 };
 
 // One pooled thread. It lives as long as its thread, and its state is the one word
 // both sides wait on, so nothing of a finished team is touched after its caller
@@ -150,6 +152,13 @@ void MemberLoop(Member* m) {
   for (;;) {
     const int s = WaitWhile(m->state, kIdle);
     if (s == kStop) break;
+    // The team is read only once the member holds its part: a caller that let it go
+    // meanwhile may already have handed it to another team.
+    int expected = kRun;
+    if (!m->state.compare_exchange_strong(expected, kBusy, std::memory_order_acq_rel)) {
+      if (expected == kStop) break;
+      continue;
+    }
     RunPart(*m->team, m->t);
     m->team = nullptr;
     m->state.store(kIdle, std::memory_order_release);
@@ -325,7 +334,22 @@ int ThreadsFor(double work, std::int64_t pieces, const TeamThreshold& threshold)
   return static_cast<int>(std::max<std::int64_t>(1, t));
 }
 
-void RunTeamRaw(int threads, TeamLoad load, void (*body)(void*, int, int), void* context) {
+namespace {
+
+// Waits until the member is back at Idle.
+void WaitForMember(const Member& m) {
+  for (int s = m.state.load(std::memory_order_acquire); s != kIdle;
+       s = m.state.load(std::memory_order_acquire)) {
+    WaitWhile(m.state, s);
+  }
+}
+
+// Whether every member must run the body (members that wait for one another), or
+// those that have not come when the caller is done may be let go.
+enum class Members { All, Whoever };
+
+void RunTeamOf(int threads, TeamLoad load, Members members, void (*body)(void*, int, int),
+               void* context) {
   const bool nested = tInTeam;
   if (!nested) threads = std::min(threads, ThreadCap());
   // On a machine that others share, a team of every core waits at each join for
@@ -370,16 +394,66 @@ void RunTeamRaw(int threads, TeamLoad load, void (*body)(void*, int, int), void*
     }
   }
   tInTeam = false;
-  for (Member* m = chain; m != nullptr; m = m->next) WaitWhile(m->state, kRun);
+  int ran = 1;
+  for (Member* m = chain; m != nullptr; m = m->next) {
+    if (members == Members::Whoever) {
+      // A member the system has not yet put on a core is not waited for.
+      int expected = kRun;
+      if (m->state.compare_exchange_strong(expected, kIdle, std::memory_order_acq_rel)) continue;
+    }
+    WaitForMember(*m);
+    ++ran;
+  }
   ThePool().Give(chain);
 
   {
     const std::lock_guard<std::mutex> lock(gOwnLoadMutex);
-    gOwnLoad.Ran(team.count, from, SteadySeconds());
+    gOwnLoad.Ran(ran, from, SteadySeconds());
   }
   const int raised = team.raised.load(std::memory_order_relaxed);
   if (raised != 0) std::feraiseexcept(raised);
   if (team.failure) std::rethrow_exception(team.failure);
+}
+
+}  // namespace
+
+void RunTeamRaw(int threads, TeamLoad load, void (*body)(void*, int, int), void* context) {
+  RunTeamOf(threads, load, Members::All, body, context);
+}
+
+namespace {
+
+struct SharedLoop {
+  std::int64_t parts = 0;
+  std::atomic<std::int64_t> next{0};
+  void (*part)(void*, std::int64_t, int) = nullptr;
+  void* context = nullptr;
+};
+
+void RunSharedParts(void* context, int t, int) {
+  auto& loop = *static_cast<SharedLoop*>(context);
+  try {
+    for (std::int64_t p = loop.next.fetch_add(1); p < loop.parts; p = loop.next.fetch_add(1)) {
+      loop.part(loop.context, p, t);
+    }
+  } catch (...) {
+    // The others take no more parts; the team carries the exception out.
+    loop.next.store(loop.parts);
+    throw;
+  }
+}
+
+}  // namespace
+
+void RunPartsRaw(int threads, std::int64_t parts, TeamLoad load,
+                 void (*part)(void* context, std::int64_t part, int t), void* context) {
+  if (parts <= 0) return;
+  SharedLoop loop;
+  loop.parts = parts;
+  loop.part = part;
+  loop.context = context;
+  threads = static_cast<int>(std::min<std::int64_t>(threads, parts));
+  RunTeamOf(threads, load, Members::Whoever, RunSharedParts, &loop);
 }
 
 std::optional<std::thread> TryStartThread(std::function<void()> run) {

@@ -68,6 +68,26 @@ enum class TeamLoad {
 void RunTeamRaw(int threads, TeamLoad load, void (*body)(void* context, int t, int count),
                 void* context);
 
+// Runs part(p, t) once for every p in [0, parts), on up to `threads` threads (the
+// calling thread among them, t below the team's size, one t per thread): each thread
+// takes the next part when it is done with the last. The team is sized as RunTeamRaw's,
+// but the calling thread waits only for the members that came: one that the system
+// has not put on a core by the time the parts are all done is let go without running
+// any, so that on a busy machine a stalled member costs at most the part it holds.
+// The parts may not wait for one another. Flags and exceptions as RunTeamRaw's; after
+// an exception no further parts are begun.
+void RunPartsRaw(int threads, std::int64_t parts, TeamLoad load,
+                 void (*part)(void* context, std::int64_t part, int t), void* context);
+
+template <class F>
+void RunParts(int threads, std::int64_t parts, F&& part, TeamLoad load = TeamLoad::Adapt) {
+  using Part = std::remove_reference_t<F>;
+  RunPartsRaw(
+      threads, parts, load,
+      [](void* context, std::int64_t p, int t) { (*static_cast<Part*>(context))(p, t); },
+      const_cast<void*>(static_cast<const void*>(&part)));
+}
+
 // This process's own share of the one-minute load average, as the system counts it:
 // each team adds its threads for as long as it ran, and the share decays as the
 // system's average does (by e every minute). The cores that others leave free are the

@@ -162,6 +162,61 @@ TEST(RunTeam, EveryMemberRunsOnceAndAllAtOnce) {
   }
 }
 
+// A shared loop runs every part exactly once, each on a thread number below the
+// team's size, whether the members come at once, late or not at all: many short
+// loops back to back, where most members find the parts gone and are let go, must
+// neither lose nor repeat a part, nor hand a let-go member's part to a later loop.
+TEST(RunParts, EveryPartRunsOnceWhoeverComes) {
+  const int cores = Cores();
+  for (const TeamLoad load : {TeamLoad::Adapt, TeamLoad::Fixed}) {
+    for (const int asked : {1, 2, cores, 2 * cores}) {
+      for (const std::int64_t parts : {std::int64_t{1}, std::int64_t{3}, std::int64_t{200}}) {
+        SCOPED_TRACE("asked " + std::to_string(asked) + ", parts " + std::to_string(parts));
+        for (int round = 0; round < 50; ++round) {
+          std::vector<std::atomic<int>> runs(static_cast<std::size_t>(parts));
+          std::atomic<int> badThread{0};
+          RunParts(
+              asked, parts,
+              [&](std::int64_t p, int t) {
+                if (t < 0 || t >= asked) badThread.fetch_add(1);
+                runs[static_cast<std::size_t>(p)].fetch_add(1);
+              },
+              load);
+          EXPECT_EQ(badThread.load(), 0);
+          for (std::int64_t p = 0; p < parts; ++p) {
+            ASSERT_EQ(runs[static_cast<std::size_t>(p)].load(), 1) << "part " << p;
+          }
+        }
+      }
+    }
+  }
+}
+
+// An exception in a part comes out on the calling thread and stops the loop from
+// beginning more parts; a flag a part raises reaches the calling thread.
+TEST(RunParts, CarriesFlagsAndTheFirstExceptionOut) {
+  std::feclearexcept(FE_ALL_EXCEPT);
+  volatile double big = 1e308;
+  RunParts(4, 64, [&](std::int64_t p, int) { if (p == 63) big = big * 10.0; }, TeamLoad::Fixed);
+  EXPECT_NE(std::fetestexcept(FE_OVERFLOW), 0);
+  std::feclearexcept(FE_ALL_EXCEPT);
+
+  std::atomic<int> begun{0};
+  try {
+    RunParts(
+        4, 100000,
+        [&](std::int64_t p, int) {
+          begun.fetch_add(1);
+          if (p == 10) throw std::runtime_error("part failed");
+        },
+        TeamLoad::Fixed);
+    ADD_FAILURE() << "the exception was lost";
+  } catch (const std::runtime_error& e) {
+    EXPECT_STREQ(e.what(), "part failed");
+  }
+  EXPECT_LT(begun.load(), 100000) << "parts went on after the failure";
+}
+
 class RecordingSink : public ProgressSink {
  public:
   bool Advance(double) override {
