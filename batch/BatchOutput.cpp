@@ -3,11 +3,15 @@
 #include <algorithm>
 #include <charconv>
 #include <optional>
+#include <ostream>
+#include <sstream>
 #include <string_view>
 
 #include "core/NumberText.h"
 #include "core/Publish.h"
 #include "core/grids/GridClipboard.h"
+#include "core/grids/GridWindow.h"
+#include "numeric/Threads.h"
 
 namespace mxb::batch {
 
@@ -123,18 +127,95 @@ std::string Text(const Core& core, const std::vector<std::string>& log, bool wit
   return out;
 }
 
-std::string Tsv(const Core& core, const std::vector<std::string>& log, bool withA) {
-  std::string out;
-  for (const std::string& line : log) out += "# " + line + "\n";
+// Writes `rows` rows to out in order, row(i, text) appending row i to text. Blocks of
+// rows are made at once on the program's threads, each member's into a buffer of its
+// own that the next block reuses, so the output is never held whole.
+template <class Row>
+void WriteRows(std::ostream& out, std::int32_t rows, double bytesPerRow, const Row& row) {
+  // A member's share of a block: about a quarter of a megabyte of text, below
+  // which a thread of its own does not pay.
+  constexpr double kShareBytes = 1 << 18;
+  const double rowBytes = std::max(1.0, bytesPerRow);
+  const int threads = ThreadsFor(rows * rowBytes, rows, {kShareBytes, kShareBytes, 0});
+  const auto share = static_cast<std::int32_t>(std::max(1.0, kShareBytes / rowBytes));
+  std::vector<std::string> buffers(static_cast<std::size_t>(threads));
+  for (std::int32_t first = 0; first < rows;) {
+    const std::int32_t block = static_cast<std::int32_t>(std::min<std::int64_t>(
+        static_cast<std::int64_t>(share) * threads, rows - first));
+    RunTeam(threads, [&](int t, int members) {
+      for (int k = t; k < threads; k += members) {
+        std::string& text = buffers[static_cast<std::size_t>(k)];
+        text.clear();
+        const std::int32_t from = first + static_cast<std::int32_t>(static_cast<std::int64_t>(block) * k / threads);
+        const std::int32_t to = first + static_cast<std::int32_t>(static_cast<std::int64_t>(block) * (k + 1) / threads);
+        for (std::int32_t i = from; i < to; ++i) row(i, text);
+      }
+    });
+    for (const std::string& text : buffers) out.write(text.data(), static_cast<std::streamsize>(text.size()));
+    first += block;
+  }
+}
+
+// The frames whose cells show their slot's entries one for one, cell (r, c) showing
+// entry (r, c): all but the lists and the eigenvectors, whose cells are laid out
+// otherwise.
+bool ShowsItsEntries(FrameId f) {
+  return f != FrameId::Solution && f != FrameId::Exchanges && f != FrameId::Eigenvalues &&
+         f != FrameId::Eigenvectors;
+}
+
+}  // namespace
+
+void WriteTabs(std::ostream& out, const Core& core, FrameId f) {
+  const GridWindow* w = core.grids.Find(f);
+  if (w == nullptr || w->selection || !ShowsItsEntries(f)) {
+    out << CopyText(core, f, CopyForm::Tabs);
+    return;
+  }
+  const GridState& g = w->grid;
+  const std::int32_t top = g.fixedRows;
+  const std::int32_t left = g.fixedCols;
+  const std::int32_t bottom = g.rows() - 1;
+  const std::int32_t right = g.cols() - 1;
+  if (bottom < top || right < left) return;
+  const Matrix& m = core.wb.slot(f).data;
+  // The shortest digits that read back as the entry, as the copy writes them; a
+  // cell beyond the matrix stays empty.
+  WriteRows(out, bottom - top + 1, 24.0 * (right - left + 1), [&](std::int32_t i, std::string& text) {
+    const std::int32_t r = top + i;
+    const bool inside = r >= 1 && r <= m.rows();
+    char buffer[32];
+    for (std::int32_t c = left; c <= right; ++c) {
+      if (c > left) text += '\t';
+      if (inside && c >= 1 && c <= m.cols()) {
+        text.append(buffer, std::to_chars(buffer, buffer + sizeof buffer, m(r, c)).ptr);
+      }
+    }
+    text += '\n';
+  });
+}
+
+namespace {
+
+// Written to the stream as it is made: the results' rows are the most of it.
+void WriteTsv(std::ostream& out, const Core& core, const std::vector<std::string>& log, bool withA) {
+  std::string head;
+  for (const std::string& line : log) head += "# " + line + "\n";
   for (const Scalar& s : Scalars(core)) {
-    out += std::string(s.caption) + "\t" + (s.value ? Shortest(*s.value) : s.text) + "\n";
+    head += std::string(s.caption) + "\t" + (s.value ? Shortest(*s.value) : s.text) + "\n";
   }
+  out << head;
   for (FrameId f : ResultFrames(core, withA)) {
-    out += "# " + Heading(core, f) + "\n";
-    out += CopyText(core, f, CopyForm::Tabs);
-    if (!out.empty() && out.back() != '\n') out += '\n';
+    out << "# " + Heading(core, f) + "\n";
+    // Every row of the copy ends with its line end.
+    WriteTabs(out, core, f);
   }
-  return out;
+}
+
+std::string Tsv(const Core& core, const std::vector<std::string>& log, bool withA) {
+  std::ostringstream out;
+  WriteTsv(out, core, log, withA);
+  return std::move(out).str();
 }
 
 std::string JsonString(std::string_view s) {
@@ -211,6 +292,15 @@ std::string Latex(const Core& core, const std::vector<std::string>& log, bool wi
 }
 
 }  // namespace
+
+void WriteWorkbench(std::ostream& out, const Core& core, OutputForm form, const std::vector<std::string>& log,
+                    bool withA) {
+  if (form == OutputForm::Tsv) {
+    WriteTsv(out, core, log, withA);
+  } else {
+    out << FormatWorkbench(core, form, log, withA);
+  }
+}
 
 std::string FormatWorkbench(const Core& core, OutputForm form, const std::vector<std::string>& log,
                             bool withA) {
