@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <optional>
 #include <ostream>
 #include <sstream>
@@ -166,6 +167,48 @@ bool ShowsItsEntries(FrameId f) {
 
 }  // namespace
 
+char* ShortestText(char* out, double x) {
+  if (!std::isfinite(x)) return std::to_chars(out, out + kShortestTextMax, x).ptr;
+  // [-]d[.ddd]e(+|-)xx: the shortest digits that read back as x, the closest to x
+  // among them.
+  char sci[kShortestTextMax];
+  const char* end = std::to_chars(sci, sci + sizeof sci, x, std::chars_format::scientific).ptr;
+  const char* s = sci;
+  const bool negative = *s == '-';
+  if (negative) ++s;
+  char digits[kShortestTextMax];
+  int count = 0;
+  for (; *s != 'e'; ++s) {
+    if (*s != '.') digits[count++] = *s;
+  }
+  int exponent = 0;
+  std::from_chars(s + (s[1] == '+' ? 2 : 1), end, exponent);
+  // The plain form whenever it is not longer, as to_chars chooses: the digits padded
+  // with zeros to the units place, or split by the period, or after "0." and the
+  // zeros before the first of them.
+  const int sign = negative ? 1 : 0;
+  const int plain = sign + (exponent >= 0 ? (count > exponent + 1 ? count + 1 : exponent + 1) : count + 1 - exponent);
+  if (plain > static_cast<int>(end - sci)) return std::copy(static_cast<const char*>(sci), end, out);
+  // Beyond 2^53 the plain form is the exact integer, not the digits padded with
+  // zeros; below it the two are the same number.
+  if (count <= exponent && std::fabs(x) >= 0x1p53) return std::to_chars(out, out + kShortestTextMax, x).ptr;
+  char* p = out;
+  if (negative) *p++ = '-';
+  if (exponent < 0) {
+    *p++ = '0';
+    *p++ = '.';
+    p = std::fill_n(p, -exponent - 1, '0');
+    return std::copy(digits, digits + count, p);
+  }
+  if (count <= exponent + 1) {
+    p = std::copy(digits, digits + count, p);
+    return std::fill_n(p, exponent + 1 - count, '0');
+  }
+  p = std::copy(digits, digits + exponent + 1, p);
+  *p++ = '.';
+  return std::copy(digits + exponent + 1, digits + count, p);
+}
+
 void WriteTabs(std::ostream& out, const Core& core, FrameId f) {
   const GridWindow* w = core.grids.Find(f);
   if (w == nullptr || w->selection || !ShowsItsEntries(f)) {
@@ -184,12 +227,10 @@ void WriteTabs(std::ostream& out, const Core& core, FrameId f) {
   WriteRows(out, bottom - top + 1, 24.0 * (right - left + 1), [&](std::int32_t i, std::string& text) {
     const std::int32_t r = top + i;
     const bool inside = r >= 1 && r <= m.rows();
-    char buffer[32];
+    char buffer[kShortestTextMax];
     for (std::int32_t c = left; c <= right; ++c) {
       if (c > left) text += '\t';
-      if (inside && c >= 1 && c <= m.cols()) {
-        text.append(buffer, std::to_chars(buffer, buffer + sizeof buffer, m(r, c)).ptr);
-      }
+      if (inside && c >= 1 && c <= m.cols()) text.append(buffer, ShortestText(buffer, m(r, c)));
     }
     text += '\n';
   });

@@ -10,6 +10,10 @@
 #include <utility>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "core/NumberText.h"
 #include "numeric/Threads.h"
 
@@ -275,7 +279,7 @@ bool ItemEnd(char c) { return c == ',' || c == '\n'; }
 
 // The items of a window are split into pieces at item ends; the first pass counts
 // each piece's items and lines, the second reads them.
-struct Piece {
+struct alignas(64) Piece {
   std::size_t from = 0;  // the first character (just after an item end)
   std::size_t to = 0;    // just after the piece's last item end
   std::int64_t items = 0;
@@ -290,11 +294,34 @@ struct Piece {
   std::int64_t lastLine = 0;  // the line of the item read last
 };
 
+// The item ends (commas and line feeds) and the line feeds in [from, to).
+void CountItemEnds(const char* from, const char* to, std::int64_t& items, std::int64_t& lines) {
+  std::int64_t commas = 0;
+  std::int64_t feeds = 0;
+#if defined(__SSE2__)
+  const __m128i comma = _mm_set1_epi8(',');
+  const __m128i feed = _mm_set1_epi8('\n');
+  for (; to - from >= 16; from += 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+    commas += __builtin_popcount(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, comma))));
+    feeds += __builtin_popcount(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, feed))));
+  }
+#endif
+  for (; from < to; ++from) {
+    commas += *from == ',';
+    feeds += *from == '\n';
+  }
+  items = commas + feeds;
+  lines = feeds;
+}
+
 // Reads the items of a piece up to item `wanted` (a window's count) into out.
 void ReadPiece(const char* text, Piece& p, double* out, std::int64_t wanted) {
   std::size_t i = p.from;
   std::int64_t index = p.firstItem;
   std::int64_t line = p.firstLine;
+  // Kept here and written back once: the pieces lie side by side in memory.
+  std::int64_t lastLine = 0;
   while (index < wanted && i < p.to) {
     std::size_t from = i;
     while (Blank(text[from])) ++from;
@@ -312,7 +339,7 @@ void ReadPiece(const char* text, Piece& p, double* out, std::int64_t wanted) {
         const std::size_t end = crlf ? j + 1 : j;
         if (ItemEnd(text[end]) && j - from <= ItemReader::kMaxItemLength) {
           out[index] = value;
-          p.lastLine = line;
+          lastLine = line;
           ++index;
           if (text[end] == '\n') ++line;
           i = end + 1;
@@ -333,10 +360,11 @@ void ReadPiece(const char* text, Piece& p, double* out, std::int64_t wanted) {
       p.stop = index;
       p.stopAt = i;
       p.stopLine = line;
+      p.lastLine = lastLine;
       return;
     }
     out[index] = *x;
-    p.lastLine = line;
+    lastLine = line;
     ++index;
     if (text[end] == '\n') ++line;
     i = end + 1;
@@ -346,6 +374,7 @@ void ReadPiece(const char* text, Piece& p, double* out, std::int64_t wanted) {
     p.stopAt = i;
     p.stopLine = line;
   }
+  p.lastLine = lastLine;
 }
 
 }  // namespace
@@ -387,14 +416,7 @@ std::int64_t ItemReader::WindowOfNumbers(double* out, std::int64_t count) {
   RunTeam(threads, [&](int t, int members) {
     for (std::size_t k = static_cast<std::size_t>(t); k < pieces.size(); k += static_cast<std::size_t>(members)) {
       Piece& p = pieces[k];
-      std::int64_t items = 0;
-      std::int64_t lines = 0;
-      for (std::size_t i = p.from; i < p.to; ++i) {
-        items += ItemEnd(text[i]);
-        lines += text[i] == '\n';
-      }
-      p.items = items;
-      p.lines = lines;
+      CountItemEnds(text + p.from, text + p.to, p.items, p.lines);
     }
   });
   std::int64_t items = 0;
