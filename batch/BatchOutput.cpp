@@ -1,6 +1,7 @@
 #include "batch/BatchOutput.h"
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <cmath>
 #include <optional>
@@ -129,32 +130,47 @@ std::string Text(const Core& core, const std::vector<std::string>& log, bool wit
 }
 
 // Writes `rows` rows to out in order, row(i, text) appending row i to text. Blocks of
-// rows are made at once on the program's threads, each member's into a buffer of its
-// own that the next block reuses, so the output is never held whole.
+// rows are made at once on the program's threads, a piece of a few rows at a time
+// into a buffer of its own, and while a block is made the calling thread first
+// writes the one before: the output is never held whole, and its writing overlaps
+// the making.
 template <class Row>
 void WriteRows(std::ostream& out, std::int32_t rows, double bytesPerRow, const Row& row) {
-  // A member's share of a block: about a quarter of a megabyte of text, below
-  // which a thread of its own does not pay.
+  // A member's share of a block: about a quarter of a megabyte of text, below which
+  // a thread of its own does not pay; the share is taken in four pieces, so that the
+  // calling thread's writing is shared out.
   constexpr double kShareBytes = 1 << 18;
+  constexpr int kPiecesPerShare = 4;
   const double rowBytes = std::max(1.0, bytesPerRow);
   const int threads = ThreadsFor(rows * rowBytes, rows, {kShareBytes, kShareBytes, 0});
-  const auto share = static_cast<std::int32_t>(std::max(1.0, kShareBytes / rowBytes));
-  std::vector<std::string> buffers(static_cast<std::size_t>(threads));
-  for (std::int32_t first = 0; first < rows;) {
-    const std::int32_t block = static_cast<std::int32_t>(std::min<std::int64_t>(
-        static_cast<std::int64_t>(share) * threads, rows - first));
-    RunTeam(threads, [&](int t, int members) {
-      for (int k = t; k < threads; k += members) {
-        std::string& text = buffers[static_cast<std::size_t>(k)];
+  const int pieces = threads == 1 ? 1 : threads * kPiecesPerShare;
+  const auto pieceRows = static_cast<std::int32_t>(std::max(1.0, kShareBytes / (rowBytes * (threads == 1 ? 1 : kPiecesPerShare))));
+  std::vector<std::string> buffers[2] = {std::vector<std::string>(static_cast<std::size_t>(pieces)),
+                                         std::vector<std::string>(static_cast<std::size_t>(pieces))};
+  auto write = [&](const std::vector<std::string>& block) {
+    for (const std::string& text : block) out.write(text.data(), static_cast<std::streamsize>(text.size()));
+  };
+  int made = 0;
+  for (std::int32_t first = 0; first < rows; ++made) {
+    const std::int32_t block =
+        static_cast<std::int32_t>(std::min<std::int64_t>(static_cast<std::int64_t>(pieceRows) * pieces, rows - first));
+    std::vector<std::string>& now = buffers[made % 2];
+    const std::vector<std::string>& before = buffers[(made + 1) % 2];
+    std::atomic<int> next{0};
+    RunTeam(threads, [&](int t, int) {
+      if (t == 0 && made > 0) write(before);
+      for (int k = next.fetch_add(1, std::memory_order_relaxed); k < pieces;
+           k = next.fetch_add(1, std::memory_order_relaxed)) {
+        std::string& text = now[static_cast<std::size_t>(k)];
         text.clear();
-        const std::int32_t from = first + static_cast<std::int32_t>(static_cast<std::int64_t>(block) * k / threads);
-        const std::int32_t to = first + static_cast<std::int32_t>(static_cast<std::int64_t>(block) * (k + 1) / threads);
+        const auto from = first + static_cast<std::int32_t>(static_cast<std::int64_t>(block) * k / pieces);
+        const auto to = first + static_cast<std::int32_t>(static_cast<std::int64_t>(block) * (k + 1) / pieces);
         for (std::int32_t i = from; i < to; ++i) row(i, text);
       }
     });
-    for (const std::string& text : buffers) out.write(text.data(), static_cast<std::streamsize>(text.size()));
     first += block;
   }
+  if (made > 0) write(buffers[(made - 1) % 2]);
 }
 
 // The frames whose cells show their slot's entries one for one, cell (r, c) showing

@@ -1,6 +1,7 @@
 #include "io/MatrixFormat.h"
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -383,9 +384,9 @@ std::int64_t ItemReader::WindowOfNumbers(double* out, std::int64_t count) {
   // A window of a few megabytes: large enough to keep a team busy, small enough that
   // a large file is never held twice. Most items take less than 32 characters.
   constexpr std::size_t kWindow = std::size_t{8} << 20;
-  const std::size_t ahead =
+  const std::size_t reach =
       static_cast<std::size_t>(std::min<std::int64_t>(static_cast<std::int64_t>(kWindow), count * 32 + 64));
-  if (end_ - at_ < ahead) Fill(ahead);
+  if (end_ - at_ < reach) Fill(reach);
   const char* text = text_.data();
   // The window ends after its last item end; what follows is read with the next one.
   std::size_t to = end_;
@@ -393,15 +394,18 @@ std::int64_t ItemReader::WindowOfNumbers(double* out, std::int64_t count) {
   if (to == at_) return 0;
   const std::size_t from = at_;
 
-  // Below a quarter of a megabyte a thread of its own does not pay.
+  // Below a quarter of a megabyte a thread of its own does not pay. Each member's
+  // share is cut in four pieces, taken in turn, so that the calling thread's reading
+  // ahead is shared out.
   constexpr double kThreadBytes = 1 << 18;
   const int threads = ThreadsFor(static_cast<double>(to - from), 64, {kThreadBytes, kThreadBytes, 0});
-  std::vector<Piece> pieces(static_cast<std::size_t>(threads));
+  const int pieceCount = threads == 1 ? 1 : threads * 4;
+  std::vector<Piece> pieces(static_cast<std::size_t>(pieceCount));
   std::size_t start = from;
-  for (int k = 0; k < threads; ++k) {
+  for (int k = 0; k < pieceCount; ++k) {
     Piece& p = pieces[static_cast<std::size_t>(k)];
     p.from = start;
-    std::size_t cut = k + 1 == threads ? to : from + (to - from) * static_cast<std::size_t>(k + 1) / threads;
+    std::size_t cut = k + 1 == pieceCount ? to : from + (to - from) * static_cast<std::size_t>(k + 1) / pieceCount;
     if (cut < start) cut = start;
     if (cut < to) {
       while (!ItemEnd(text[cut])) ++cut;
@@ -428,22 +432,55 @@ std::int64_t ItemReader::WindowOfNumbers(double* out, std::int64_t count) {
     lines += p.lines;
   }
   const std::int64_t wanted = std::min(count, items);
-  RunTeam(threads, [&](int t, int members) {
-    for (std::size_t k = static_cast<std::size_t>(t); k < pieces.size(); k += static_cast<std::size_t>(members)) {
+  // When the run goes on past the window, the calling thread reads the next one
+  // from the stream while the others read this one's numbers.
+  constexpr std::size_t kHeadroom = 1 << 12;
+  const bool readAhead = items < count && !streamEnded_;
+  std::size_t got = 0;
+  std::atomic<std::size_t> next{0};
+  RunTeam(threads, [&](int t, int) {
+    if (t == 0 && readAhead) {
+      if (next_.size() < kHeadroom + kWindow) next_.resize(kHeadroom + kWindow);
+      got = static_cast<std::size_t>(
+          std::max<std::streamsize>(0, in_.sgetn(next_.data() + kHeadroom, static_cast<std::streamsize>(kWindow))));
+    }
+    for (std::size_t k = next.fetch_add(1, std::memory_order_relaxed); k < pieces.size();
+         k = next.fetch_add(1, std::memory_order_relaxed)) {
       if (pieces[k].firstItem < wanted) ReadPiece(text, pieces[k], out, wanted);
     }
   });
 
-  // The first piece that stopped tells where: all before it were read whole.
+  // The first piece that stopped tells where: all before it were read whole. (The
+  // piece of the last item wanted stops after it, so one always does.)
+  std::int64_t taken = 0;
   for (const Piece& p : pieces) {
     if ((p.stop < 0 && p.items > 0) || p.stop > p.firstItem) itemLine_ = p.lastLine;
     if (p.stop < 0) continue;
     if (p.stopAt > from) afterComma_ = text[p.stopAt - 1] == ',';
     at_ = p.stopAt;
     line_ = p.stopLine;
-    return p.stop;
+    taken = p.stop;
+    break;
   }
-  return 0;  // not reached: the piece of the last item wanted stops after it
+  if (readAhead) {
+    // What is left of this window goes before the text read ahead: into its
+    // headroom when it fits (a part of an item, as a rule), else the other way.
+    if (got < kWindow) streamEnded_ = true;
+    const std::size_t left = end_ - at_;
+    if (left <= kHeadroom) {
+      std::memcpy(next_.data() + kHeadroom - left, text_.data() + at_, left);
+      std::swap(text_, next_);
+      at_ = kHeadroom - left;
+      end_ = kHeadroom + got;
+    } else {
+      std::memmove(text_.data(), text_.data() + at_, left);
+      if (text_.size() < left + got) text_.resize(left + got);
+      std::memcpy(text_.data() + left, next_.data() + kHeadroom, got);
+      at_ = 0;
+      end_ = left + got;
+    }
+  }
+  return taken;
 }
 
 std::int32_t ItemReader::Integer(std::string_view what) {

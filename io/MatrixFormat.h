@@ -102,6 +102,7 @@ class ItemReader {
 
   std::streambuf& in_;
   std::string text_;
+  std::string next_;  // the text after a window, read while the window is
   std::size_t at_ = 0;
   std::size_t end_ = 0;
   bool streamEnded_ = false;

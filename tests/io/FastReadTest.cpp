@@ -129,7 +129,7 @@ TEST_F(FastRead, GivesTheNumbersOfTheOneByOneReadWithAnyTeam) {
 
 TEST_F(FastRead, NamesTheFirstRefusedItemAndItsLineAsTheOneByOneReadDoes) {
   std::mt19937_64 random(12);
-  const Text t = AwkwardText(random, 300'000);
+  const Text t = AwkwardText(random, 600'000);
   // The starts of the items, to put a refused one in place of one of them.
   std::vector<std::size_t> starts{0};
   for (std::size_t i = 0; i < t.text.size(); ++i) {
