@@ -13,7 +13,7 @@
 #include "core/Publish.h"
 #include "core/grids/GridClipboard.h"
 #include "core/grids/GridWindow.h"
-#include "numeric/Threads.h"
+#include "core/desktop/MachineThreads.h"
 
 namespace mxb::batch {
 

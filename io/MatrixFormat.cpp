@@ -16,7 +16,7 @@
 #endif
 
 #include "core/NumberText.h"
-#include "numeric/Threads.h"
+#include "core/desktop/MachineThreads.h"
 
 namespace mxb {
 
