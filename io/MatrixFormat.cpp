@@ -381,9 +381,11 @@ void ReadPiece(const char* text, Piece& p, double* out, std::int64_t wanted) {
 }  // namespace
 
 std::int64_t ItemReader::WindowOfNumbers(double* out, std::int64_t count) {
-  // A window of a few megabytes: large enough to keep a team busy, small enough that
-  // a large file is never held twice. Most items take less than 32 characters.
-  constexpr std::size_t kWindow = std::size_t{8} << 20;
+  // A window of two megabytes: large enough to keep a team busy, small enough that
+  // its text is still in the cache when the second pass reads what the first
+  // counted (larger windows were slower on a busy machine), and a large file is
+  // never held twice. Most items take less than 32 characters.
+  constexpr std::size_t kWindow = std::size_t{2} << 20;
   const std::size_t reach =
       static_cast<std::size_t>(std::min<std::int64_t>(static_cast<std::int64_t>(kWindow), count * 32 + 64));
   if (end_ - at_ < reach) Fill(reach);
@@ -394,10 +396,10 @@ std::int64_t ItemReader::WindowOfNumbers(double* out, std::int64_t count) {
   if (to == at_) return 0;
   const std::size_t from = at_;
 
-  // Below a quarter of a megabyte a thread of its own does not pay. Each member's
+  // Below an eighth of a megabyte a thread of its own does not pay. Each member's
   // share is cut in four pieces, taken in turn, so that the calling thread's reading
   // ahead is shared out.
-  constexpr double kThreadBytes = 1 << 18;
+  constexpr double kThreadBytes = 1 << 17;
   const int threads = ThreadsFor(static_cast<double>(to - from), 64, {kThreadBytes, kThreadBytes, 0});
   const int pieceCount = threads == 1 ? 1 : threads * 4;
   std::vector<Piece> pieces(static_cast<std::size_t>(pieceCount));
