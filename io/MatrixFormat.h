@@ -46,7 +46,9 @@ inline constexpr std::string_view kUFactorNotSquare =
 // bare LF as an editor may leave it), blanks and tabs around an item are skipped.
 // Every read that does not find what it asks for throws FileFormatError naming the
 // line. An item longer than kMaxItemLength ends the reading, so junk without commas
-// or line ends is never gathered into memory.
+// or line ends is never gathered into memory (the reader holds at most two windows
+// of a few megabytes of the text at once). The reader takes its stream's text ahead of
+// the items it has given: nothing else reads that stream after it.
 //
 // The program ends every line it writes, so a file of its own whose last line has no
 // line end has been cut short (and a number cut inside its digits may still read as
