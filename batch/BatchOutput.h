@@ -1,5 +1,6 @@
 #pragma once
 
+#include <iosfwd>
 #include <string>
 #include <vector>
 
@@ -18,5 +19,20 @@ namespace mxb::batch {
 // number); latex: a bmatrix per result.
 std::string FormatWorkbench(const Core& core, OutputForm form, const std::vector<std::string>& log,
                             bool withA);
+// The same bytes written to out as they are made; the tsv form's rows are made on the
+// program's threads, a block at a time.
+void WriteWorkbench(std::ostream& out, const Core& core, OutputForm form, const std::vector<std::string>& log,
+                    bool withA);
+
+// The text std::to_chars(x) gives (the shortest digits that read back as x, in plain
+// or exponent form, whichever is shorter), written from out on; made from the
+// exponent form, which is found faster. Returns the end.
+inline constexpr int kShortestTextMax = 32;
+char* ShortestText(char* out, double x);
+
+// The cells of result f as CopyText copies them in tabs form, written to out; the
+// rows of a result whose cells show their entries one for one are made on the
+// program's threads.
+void WriteTabs(std::ostream& out, const Core& core, FrameId f);
 
 }  // namespace mxb::batch

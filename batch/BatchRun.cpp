@@ -338,7 +338,7 @@ class Run {
   void WriteOutputs(std::ostream& out, std::size_t logStart) {
     const std::vector<std::string> log(core_.results.lines.begin() + static_cast<std::ptrdiff_t>(logStart),
                                        core_.results.lines.end());
-    out << FormatWorkbench(core_, o_.form, log, changedA_);
+    WriteWorkbench(out, core_, o_.form, log, changedA_);
     if (!exact_.empty()) out << '\n' << exact_;
     if (o_.checks) {
       FollowLastTask(core_);

@@ -1,7 +1,8 @@
 // mxb-batch on a project with A and B of order 1000: `product inverse --format tsv`
 // from reading the project to the last line of output, beside the arithmetic of the
 // two tasks alone (the product and the inverse routines on the same matrices). The
-// batch's goal: under twice the arithmetic.
+// batch's goal: under twice the arithmetic. The run's two other parts on their own:
+// opening the project into a fresh workbench, and the tsv output of its two results.
 #include <benchmark/benchmark.h>
 
 #include <charconv>
@@ -12,8 +13,12 @@
 #include <sstream>
 #include <string>
 
+#include "batch/BatchOutput.h"
 #include "batch/BatchRun.h"
 #include "BenchMatrices.h"
+#include "SilentDesktop.h"
+#include "core/Publish.h"
+#include "io/ProjectFile.h"
 #include "numeric/Basic.h"
 #include "numeric/Inverse.h"
 
@@ -84,7 +89,32 @@ void BM_BatchProductInverseTsv(benchmark::State& state) {
   }
 }
 
+void BM_OpenProject(benchmark::State& state) {
+  const Project& p = TheProject();
+  for (auto _ : state) {
+    bench::SilentDesktop desktop;
+    Core core(desktop);
+    if (!ReadProject(core, p.path)) state.SkipWithError("the project could not be read");
+    benchmark::DoNotOptimize(core.wb.slot(FrameId::B).data.data());
+  }
+}
+
+void BM_TsvOfProductAndInverse(benchmark::State& state) {
+  const Project& p = TheProject();
+  bench::SilentDesktop desktop;
+  Core core(desktop);
+  PublishMatrix(core, FrameId::Product, Product(p.a, p.b));
+  PublishMatrix(core, FrameId::Inverse, *Inverse(p.a).inverse);
+  for (auto _ : state) {
+    std::ostringstream out;
+    batch::WriteWorkbench(out, core, batch::OutputForm::Tsv, {}, false);
+    benchmark::DoNotOptimize(out.str().size());
+  }
+}
+
 BENCHMARK(BM_Arithmetic)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_OpenProject)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_TsvOfProductAndInverse)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_BatchProductInverseTsv)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 }  // namespace

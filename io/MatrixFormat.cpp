@@ -1,15 +1,22 @@
 #include "io/MatrixFormat.h"
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <istream>
 #include <limits>
 #include <ostream>
 #include <utility>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "core/NumberText.h"
+#include "core/desktop/MachineThreads.h"
 
 namespace mxb {
 
@@ -100,9 +107,8 @@ Matrix ReadEntries(ItemReader& in, std::int32_t r, std::int32_t c) {
   }
   Matrix m(r, c);
   std::copy(first.begin(), first.end(), m.data());
-  for (std::int64_t k = static_cast<std::int64_t>(first.size()); k < total; ++k) {
-    m.data()[k] = in.Number();
-  }
+  const auto gathered = static_cast<std::int64_t>(first.size());
+  in.Numbers(m.data() + gathered, total - gathered);
   return m;
 }
 
@@ -147,15 +153,37 @@ std::string Quoted(std::string_view item) {
 
 ItemReader::ItemReader(std::istream& in, LastLine lastLine) : in_(*in.rdbuf()), lastLine_(lastLine) {}
 
+bool ItemReader::Fill(std::size_t ahead) {
+  constexpr std::size_t kChunk = 1 << 16;
+  const std::size_t held = end_ - at_;
+  if (streamEnded_) return held > 0;
+  if (at_ > 0) {
+    if (held > 0) std::memmove(text_.data(), text_.data() + at_, held);
+    at_ = 0;
+    end_ = held;
+  }
+  const std::size_t wanted = std::max(kChunk, ahead > held ? ahead - held : 0);
+  if (text_.size() < held + wanted) text_.resize(held + wanted);
+  // The stream gives fewer characters than asked for only where it ends (or fails,
+  // which its owner reports).
+  const auto got = static_cast<std::size_t>(std::max<std::streamsize>(
+      0, in_.sgetn(text_.data() + held, static_cast<std::streamsize>(wanted))));
+  if (got < wanted) streamEnded_ = true;
+  end_ = held + got;
+  return end_ > at_;
+}
+
 std::string ItemReader::Next(std::string_view what) {
   ReadItem(what);
   return item_;
 }
 
 void ItemReader::ReadItem(std::string_view what) {
-  constexpr int kEof = std::char_traits<char>::eof();
-  int c = in_.sgetc();
-  while (Blank(c)) c = in_.snextc();
+  int c = Peek();
+  while (Blank(c)) {
+    Bump();
+    c = Peek();
+  }
   itemLine_ = line_;
   if (c == kEof && !afterComma_) Fail("the file ends where " + Str(what) + " should follow", line_);
 
@@ -171,31 +199,31 @@ void ItemReader::ReadItem(std::string_view what) {
       break;
     }
     if (c == ',') {
-      in_.sbumpc();
+      Bump();
       afterComma_ = true;
       break;
     }
     if (c == '\n') {
-      in_.sbumpc();
+      Bump();
       ++line_;
       afterComma_ = false;
       break;
     }
     if (c == '\r') {
       // CR LF ends the line; a CR on its own is no line end and stays in the item.
-      in_.sbumpc();
-      if (in_.sgetc() == '\n') {
-        in_.sbumpc();
+      Bump();
+      if (Peek() == '\n') {
+        Bump();
         ++line_;
         afterComma_ = false;
         break;
       }
       item += '\r';
-      c = in_.sgetc();
     } else {
       item += static_cast<char>(c);
-      c = in_.snextc();
+      Bump();
     }
+    c = Peek();
     if (item.size() > kMaxItemLength) {
       Fail("an item longer than " + IntegerText(static_cast<std::int64_t>(kMaxItemLength)) +
                " characters stands where " + Str(what) + " should",
@@ -236,6 +264,227 @@ double ItemReader::Number(std::string_view what) {
   return *x;
 }
 
+void ItemReader::Numbers(double* out, std::int64_t count, std::string_view what) {
+  std::int64_t done = 0;
+  while (done < count) {
+    done += WindowOfNumbers(out + done, count - done);
+    // The item a window stopped before, or the one across its end: the careful read
+    // takes it or names its fault.
+    if (done < count) out[done++] = Number(what);
+  }
+}
+
+namespace {
+
+bool ItemEnd(char c) { return c == ',' || c == '\n'; }
+
+// The items of a window are split into pieces at item ends; the first pass counts
+// each piece's items and lines, the second reads them.
+struct alignas(64) Piece {
+  std::size_t from = 0;  // the first character (just after an item end)
+  std::size_t to = 0;    // just after the piece's last item end
+  std::int64_t items = 0;
+  std::int64_t lines = 0;
+  std::int64_t firstItem = 0;
+  std::int64_t firstLine = 0;
+  // Where reading stopped: before the item at `stop` that the careful read must
+  // take (a fault, an item too long), or after the last item wanted.
+  std::int64_t stop = -1;
+  std::size_t stopAt = 0;
+  std::int64_t stopLine = 0;
+  std::int64_t lastLine = 0;  // the line of the item read last
+};
+
+// The item ends (commas and line feeds) and the line feeds in [from, to).
+void CountItemEnds(const char* from, const char* to, std::int64_t& items, std::int64_t& lines) {
+  std::int64_t commas = 0;
+  std::int64_t feeds = 0;
+#if defined(__SSE2__)
+  const __m128i comma = _mm_set1_epi8(',');
+  const __m128i feed = _mm_set1_epi8('\n');
+  for (; to - from >= 16; from += 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+    commas += __builtin_popcount(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, comma))));
+    feeds += __builtin_popcount(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, feed))));
+  }
+#endif
+  for (; from < to; ++from) {
+    commas += *from == ',';
+    feeds += *from == '\n';
+  }
+  items = commas + feeds;
+  lines = feeds;
+}
+
+// Reads the items of a piece up to item `wanted` (a window's count) into out.
+void ReadPiece(const char* text, Piece& p, double* out, std::int64_t wanted) {
+  std::size_t i = p.from;
+  std::int64_t index = p.firstItem;
+  std::int64_t line = p.firstLine;
+  // Kept here and written back once: the pieces lie side by side in memory.
+  std::int64_t lastLine = 0;
+  while (index < wanted && i < p.to) {
+    std::size_t from = i;
+    while (Blank(text[from])) ++from;
+    // Most items are a plain decimal that one correctly rounded read takes whole, as
+    // ParseNumber's first read would; blanks and the item's end follow.
+    const std::size_t k = text[from] == '+' || text[from] == '-' ? from + 1 : from;
+    if (Digit(text[k]) || text[k] == '.') {
+      double value = 0.0;
+      const auto r = std::from_chars(text + from + (text[from] == '+' ? 1 : 0), text + p.to, value,
+                                     std::chars_format::general);
+      if (r.ec == std::errc() && std::isfinite(value)) {
+        auto j = static_cast<std::size_t>(r.ptr - text);
+        while (Blank(text[j])) ++j;
+        const bool crlf = text[j] == '\r' && text[j + 1] == '\n';
+        const std::size_t end = crlf ? j + 1 : j;
+        if (ItemEnd(text[end]) && j - from <= ItemReader::kMaxItemLength) {
+          out[index] = value;
+          lastLine = line;
+          ++index;
+          if (text[end] == '\n') ++line;
+          i = end + 1;
+          continue;
+        }
+      }
+    }
+    std::size_t end = from;
+    while (!ItemEnd(text[end])) ++end;
+    std::size_t last = end;
+    if (text[end] == '\n' && last > from && text[last - 1] == '\r') --last;
+    std::optional<double> x;
+    if (last - from <= ItemReader::kMaxItemLength) {
+      while (last > from && Blank(text[last - 1])) --last;
+      x = ParseNumber(std::string_view(text + from, last - from));
+    }
+    if (!x) {
+      p.stop = index;
+      p.stopAt = i;
+      p.stopLine = line;
+      p.lastLine = lastLine;
+      return;
+    }
+    out[index] = *x;
+    lastLine = line;
+    ++index;
+    if (text[end] == '\n') ++line;
+    i = end + 1;
+  }
+  if (index == wanted) {
+    p.stop = index;
+    p.stopAt = i;
+    p.stopLine = line;
+  }
+  p.lastLine = lastLine;
+}
+
+}  // namespace
+
+std::int64_t ItemReader::WindowOfNumbers(double* out, std::int64_t count) {
+  // A window of two megabytes: large enough to keep a team busy, small enough that
+  // its text is still in the cache when the second pass reads what the first
+  // counted (larger windows were slower on a busy machine), and a large file is
+  // never held twice. Most items take less than 32 characters.
+  constexpr std::size_t kWindow = std::size_t{2} << 20;
+  const std::size_t reach =
+      static_cast<std::size_t>(std::min<std::int64_t>(static_cast<std::int64_t>(kWindow), count * 32 + 64));
+  if (end_ - at_ < reach) Fill(reach);
+  const char* text = text_.data();
+  // The window ends after its last item end; what follows is read with the next one.
+  std::size_t to = end_;
+  while (to > at_ && !ItemEnd(text[to - 1])) --to;
+  if (to == at_) return 0;
+  const std::size_t from = at_;
+
+  // Below an eighth of a megabyte a thread of its own does not pay. Each member's
+  // share is cut in four pieces, taken in turn, so that the calling thread's reading
+  // ahead is shared out.
+  constexpr double kThreadBytes = 1 << 17;
+  const int threads = ThreadsFor(static_cast<double>(to - from), 64, {kThreadBytes, kThreadBytes, 0});
+  const int pieceCount = threads == 1 ? 1 : threads * 4;
+  std::vector<Piece> pieces(static_cast<std::size_t>(pieceCount));
+  std::size_t start = from;
+  for (int k = 0; k < pieceCount; ++k) {
+    Piece& p = pieces[static_cast<std::size_t>(k)];
+    p.from = start;
+    std::size_t cut = k + 1 == pieceCount ? to : from + (to - from) * static_cast<std::size_t>(k + 1) / pieceCount;
+    if (cut < start) cut = start;
+    if (cut < to) {
+      while (!ItemEnd(text[cut])) ++cut;
+      ++cut;
+    }
+    p.to = cut;
+    start = cut;
+  }
+
+  // A team member takes the pieces t, t + count, ...: it may have fewer members than
+  // there are pieces.
+  RunTeam(threads, [&](int t, int members) {
+    for (std::size_t k = static_cast<std::size_t>(t); k < pieces.size(); k += static_cast<std::size_t>(members)) {
+      Piece& p = pieces[k];
+      CountItemEnds(text + p.from, text + p.to, p.items, p.lines);
+    }
+  });
+  std::int64_t items = 0;
+  std::int64_t lines = line_;
+  for (Piece& p : pieces) {
+    p.firstItem = items;
+    p.firstLine = lines;
+    items += p.items;
+    lines += p.lines;
+  }
+  const std::int64_t wanted = std::min(count, items);
+  // When the run goes on past the window, the calling thread reads the next one
+  // from the stream while the others read this one's numbers.
+  constexpr std::size_t kHeadroom = 1 << 12;
+  const bool readAhead = items < count && !streamEnded_;
+  std::size_t got = 0;
+  std::atomic<std::size_t> next{0};
+  RunTeam(threads, [&](int t, int) {
+    if (t == 0 && readAhead) {
+      if (next_.size() < kHeadroom + kWindow) next_.resize(kHeadroom + kWindow);
+      got = static_cast<std::size_t>(
+          std::max<std::streamsize>(0, in_.sgetn(next_.data() + kHeadroom, static_cast<std::streamsize>(kWindow))));
+    }
+    for (std::size_t k = next.fetch_add(1, std::memory_order_relaxed); k < pieces.size();
+         k = next.fetch_add(1, std::memory_order_relaxed)) {
+      if (pieces[k].firstItem < wanted) ReadPiece(text, pieces[k], out, wanted);
+    }
+  });
+
+  // The first piece that stopped tells where: all before it were read whole. (The
+  // piece of the last item wanted stops after it, so one always does.)
+  std::int64_t taken = 0;
+  for (const Piece& p : pieces) {
+    if ((p.stop < 0 && p.items > 0) || p.stop > p.firstItem) itemLine_ = p.lastLine;
+    if (p.stop < 0) continue;
+    if (p.stopAt > from) afterComma_ = text[p.stopAt - 1] == ',';
+    at_ = p.stopAt;
+    line_ = p.stopLine;
+    taken = p.stop;
+    break;
+  }
+  if (readAhead) {
+    // What is left of this window goes before the text read ahead: into its
+    // headroom when it fits (a part of an item, as a rule), else the other way.
+    if (got < kWindow) streamEnded_ = true;
+    const std::size_t left = end_ - at_;
+    if (left <= kHeadroom) {
+      std::memcpy(next_.data() + kHeadroom - left, text_.data() + at_, left);
+      std::swap(text_, next_);
+      at_ = kHeadroom - left;
+      end_ = kHeadroom + got;
+    } else {
+      std::memmove(text_.data(), text_.data() + at_, left);
+      if (text_.size() < left + got) text_.resize(left + got);
+      std::memcpy(text_.data() + left, next_.data() + kHeadroom, got);
+      at_ = 0;
+      end_ = left + got;
+    }
+  }
+  return taken;
+}
+
 std::int32_t ItemReader::Integer(std::string_view what) {
   const std::string item = Next(what);
   bool tooLarge = false;
@@ -249,12 +498,13 @@ std::int32_t ItemReader::Integer(std::string_view what) {
 std::string ItemReader::Text(std::string_view what) { return Next(what); }
 
 void ItemReader::ExpectEnd() {
-  constexpr int kEof = std::char_traits<char>::eof();
-  for (int c = in_.sgetc(); c != kEof; c = in_.snextc()) {
+  for (int c = Peek(); c != kEof; c = Peek()) {
+    Bump();
     if (c == '\n') {
       ++line_;
     } else if (c == '\r') {
-      if (in_.snextc() != '\n') Fail("unexpected content follows the data", line_);
+      if (Peek() != '\n') Fail("unexpected content follows the data", line_);
+      Bump();
       ++line_;
     } else if (!Blank(c)) {
       Fail("unexpected content follows the data", line_);

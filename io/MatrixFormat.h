@@ -46,7 +46,9 @@ inline constexpr std::string_view kUFactorNotSquare =
 // bare LF as an editor may leave it), blanks and tabs around an item are skipped.
 // Every read that does not find what it asks for throws FileFormatError naming the
 // line. An item longer than kMaxItemLength ends the reading, so junk without commas
-// or line ends is never gathered into memory.
+// or line ends is never gathered into memory (the reader holds at most two windows
+// of a few megabytes of the text at once). The reader takes its stream's text ahead of
+// the items it has given: nothing else reads that stream after it.
 //
 // The program ends every line it writes, so a file of its own whose last line has no
 // line end has been cut short (and a number cut inside its digits may still read as
@@ -67,6 +69,11 @@ class ItemReader {
   // A finite 64-bit number: optional sign, digits with at most one period (a 0 before
   // the period may be left out), optional exponent.
   double Number(std::string_view what = "a number");
+  // `count` numbers into out[0] to out[count - 1]: the same numbers, and the same
+  // fault for the first item that is none, as that many calls of Number(what). A long
+  // run is read a window at a time, each window split at item ends into pieces that
+  // the program's threads read at once.
+  void Numbers(double* out, std::int64_t count, std::string_view what = "a number");
   // An integer with an optional sign.
   std::int32_t Integer(std::string_view what);
   // A text item as it stands, without the blanks around it.
@@ -82,7 +89,25 @@ class ItemReader {
   // Reads the next item into item_, whose storage is kept from item to item.
   void ReadItem(std::string_view what);
 
+  // The text is taken from the stream into text_ in chunks; [at_, end_) is what is
+  // read but not yet taken. Peek gives the next character (or EOF), Bump takes it.
+  int Peek() { return at_ < end_ || Fill(0) ? static_cast<unsigned char>(text_[at_]) : kEof; }
+  void Bump() { ++at_; }
+  // Reads more of the stream, at least until `ahead` characters are at hand when the
+  // stream holds that many; false when nothing more came.
+  bool Fill(std::size_t ahead);
+  // One window of Numbers: how many of `count` items it read into out; it stops
+  // before an item it cannot take, which the careful read then takes or refuses.
+  std::int64_t WindowOfNumbers(double* out, std::int64_t count);
+
+  static constexpr int kEof = -1;
+
   std::streambuf& in_;
+  std::string text_;
+  std::string next_;  // the text after a window, read while the window is
+  std::size_t at_ = 0;
+  std::size_t end_ = 0;
+  bool streamEnded_ = false;
   LastLine lastLine_;
   std::int64_t line_ = 1;      // the line the reader stands on
   std::int64_t itemLine_ = 1;  // the line of the item read last
