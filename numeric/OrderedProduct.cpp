@@ -85,21 +85,27 @@ void PackA(const Problem& p, std::int32_t i0, std::int32_t mc, std::int32_t p0, 
 }
 
 // Strips of NR columns of a panel of b; columns past the end repeat its last column.
+// The whole strips are filled a row of b at a time, so that b is read along its rows
+// (rows far apart in memory, read a strip at a time, cost a cache miss each).
 void PackB(const Problem& p, std::int32_t p0, std::int32_t kc, std::int32_t j0, std::int32_t nc,
            double* out) {
-  for (std::int32_t s = 0; s < nc; s += NR) {
-    std::int32_t cols[NR];
-    for (int q = 0; q < NR; ++q) cols[q] = j0 + std::min(s + q, nc - 1);
-    const bool whole = s + NR <= nc;
-    for (std::int32_t l = 0; l < kc; ++l) {
-      const double* row = p.b + static_cast<std::ptrdiff_t>(p0 + l) * p.ldb;
-      if (whole) {
-        for (int q = 0; q < NR; ++q) out[q] = row[j0 + s + q];
-      } else {
-        for (int q = 0; q < NR; ++q) out[q] = row[cols[q]];
-      }
-      out += NR;
+  const std::int32_t whole = nc / NR * NR;
+  for (std::int32_t l = 0; l < kc; ++l) {
+    const double* row = p.b + static_cast<std::ptrdiff_t>(p0 + l) * p.ldb + j0;
+    double* dst = out + static_cast<std::ptrdiff_t>(l) * NR;
+    for (std::int32_t s = 0; s < whole; s += NR) {
+      for (int q = 0; q < NR; ++q) dst[q] = row[s + q];
+      dst += static_cast<std::ptrdiff_t>(kc) * NR;
     }
+  }
+  if (whole == nc) return;
+  std::int32_t cols[NR];
+  for (int q = 0; q < NR; ++q) cols[q] = j0 + std::min(whole + q, nc - 1);
+  double* dst = out + static_cast<std::ptrdiff_t>(whole) * kc;
+  for (std::int32_t l = 0; l < kc; ++l) {
+    const double* row = p.b + static_cast<std::ptrdiff_t>(p0 + l) * p.ldb;
+    for (int q = 0; q < NR; ++q) dst[q] = row[cols[q]];
+    dst += NR;
   }
 }
 
@@ -262,6 +268,14 @@ void OrderedUpdate(Accumulate op, UpdateShape shape, const double* a, std::ptrdi
   const int threads = ThreadsFor(work, TileCount(shape));
   const Problem p = MakeProblem(op, shape, a, lda, b, ldb, c, ldc, cRows, aRows);
   RunSplit(p, threads, TeamLoad::Leave);
+}
+
+void OrderedUpdateOn(int threads, TeamLoad load, Accumulate op, UpdateShape shape, const double* a,
+                     std::ptrdiff_t lda, const double* b, std::ptrdiff_t ldb, double* c,
+                     std::ptrdiff_t ldc) {
+  if (shape.m <= 0 || shape.n <= 0 || shape.k <= 0) return;
+  const Problem p = MakeProblem(op, shape, a, lda, b, ldb, c, ldc, nullptr, nullptr);
+  RunSplit(p, threads, load);
 }
 
 void OrderedProduct(UpdateShape shape, const double* a, std::ptrdiff_t lda, const double* b,
