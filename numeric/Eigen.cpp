@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -290,26 +291,13 @@ class Cycles {
         const std::int32_t j = takers_[static_cast<std::size_t>(t)];
         SubtractMultiple(qi, Column(j), ratios_[static_cast<std::size_t>(t)], j + 1);
       }
-      bool finite = true;
-      for (std::int32_t j = 1; j <= i - 1; ++j) {
-        const double s1 = s1_(j);
-        const double r = s1 == 0.0 ? 0.0 : s2_(j, i) / rootS1_(j);
-        r_(j, i) = r;
-        finite = finite && std::isfinite(r);
-      }
       double squares = 0.0;
-      for (std::int32_t l = 1; l <= d; ++l) {
-        squares = squares + qi[l - 1] * qi[l - 1];
-        finiteQ = finiteQ && std::isfinite(qi[l - 1]);
-      }
+      for (std::int32_t l = 1; l <= d; ++l) squares = squares + qi[l - 1] * qi[l - 1];
+      finiteQ = finiteQ && AllFinite(qi, d);
       const double nu = std::sqrt(squares);
-      for (std::int32_t l = 1; l <= d; ++l) {
-        const double q = nu == 0.0 ? 0.0 : qi[l - 1] / nu;
-        qn_(l, i) = q;
-        finite = finite && std::isfinite(q);
-      }
+      for (std::int32_t l = 1; l <= d; ++l) qn_(l, i) = nu == 0.0 ? 0.0 : qi[l - 1] / nu;
       r_(i, i) = nu;
-      finiteRQ_ = finiteRQ_ && finite && std::isfinite(nu);
+      finiteRQ_ = finiteRQ_ && (nu == 0.0 || finiteQ) && std::isfinite(nu);
 
       if (i < n) {
         // Rows 1 .. i + 1 are all of the column: s1(i) is the sum just made.
@@ -327,10 +315,33 @@ class Cycles {
         }
       }
     }
+    // R above its diagonal, a row at a time now that every s2 is made: R(j, i) =
+    // s2(j, i) / sqrt(s1(j)), or 0 where s1(j) is 0.
+    for (std::int32_t j = 1; j <= n - 1; ++j) {
+      double* row = &r_(j, j + 1);
+      if (s1_(j) == 0.0) {
+        std::fill(row, row + (n - j), 0.0);
+      } else {
+        DivideInto(row, &s2_(j, j + 1), rootS1_(j), n - j);
+        finiteRQ_ = finiteRQ_ && AllFinite(row, n - j);
+      }
+    }
+  }
+
+  // Whether none of x[0 .. count) is an infinity or undefined, by their exponents.
+  static bool AllFinite(const double* x, std::int32_t count) {
+    constexpr std::uint64_t kExponent = 0x7ff0000000000000u;
+    std::uint64_t bad = 0;
+    for (std::int32_t l = 0; l < count; ++l) {
+      std::uint64_t bits;
+      std::memcpy(&bits, x + l, sizeof bits);
+      bad |= static_cast<std::uint64_t>((bits & kExponent) == kExponent);
+    }
+    return bad == 0;
   }
 
   // Columns 1 .. n - 1 (those with an s2 row) go in panels of kPanel.
-  static constexpr std::int32_t kPanel = 32;
+  static constexpr std::int32_t kPanel = 64;
   std::int32_t PanelStart(std::int32_t i) const { return (i - 1) / kPanel * kPanel + 1; }
   std::int32_t PanelEnd(std::int32_t i) const {
     return std::min(PanelStart(i) + kPanel - 1, n_ - 1);
@@ -343,7 +354,7 @@ class Cycles {
     for (std::int32_t i = 1; i <= n; ++i) {
       const double* row = &w_(i, std::max(i - 1, 1));
       const std::int32_t count = n - std::max(i - 1, 1) + 1;
-      for (std::int32_t j = 0; j < count; ++j) finite = finite && std::isfinite(row[j]);
+      finite = finite && AllFinite(row, count);
     }
     return finite;
   }
