@@ -35,6 +35,8 @@ struct Problem {
   std::ptrdiff_t ldc;
   const std::int32_t* cRows;
   const std::int32_t* aRows;
+  // c starts at 0.0: each thread clears the entries it owns before its first step.
+  bool fromZero = false;
 
   double* Row(std::int32_t i) const {
     return c + (cRows != nullptr ? static_cast<std::ptrdiff_t>(cRows[i]) : i) * ldc;
@@ -145,6 +147,9 @@ void PrefetchTile(const Problem& p, std::int32_t i, std::int32_t mr, std::int32_
 // Rows [i0, i1) and columns [j0, j1) of c, every step of l, on this thread.
 void Serial(const Problem& p, std::int32_t i0, std::int32_t i1, std::int32_t j0, std::int32_t j1) {
   const std::int32_t k = p.shape.k;
+  if (p.fromZero) {
+    for (std::int32_t i = i0; i < i1; ++i) std::fill(p.Row(i) + j0, p.Row(i) + j1, 0.0);
+  }
   Buffers& buf = ThreadBuffers(i1 - i0, j1 - j0, k);
   for (std::int32_t jc = j0; jc < j1; jc += NC) {
     const std::int32_t nc = std::min(NC, j1 - jc);
@@ -282,10 +287,14 @@ void OrderedProduct(UpdateShape shape, const double* a, std::ptrdiff_t lda, cons
                     std::ptrdiff_t ldb, double* c, std::ptrdiff_t ldc, int threads,
                     TeamLoad load) {
   if (shape.m <= 0 || shape.n <= 0) return;
-  // Every sum starts at 0.0, so the first step of each entry is 0.0 + a b.
-  for (std::int32_t i = 0; i < shape.m; ++i) std::fill(c + i * ldc, c + i * ldc + shape.n, 0.0);
-  if (shape.k <= 0) return;
-  const Problem p = MakeProblem(Accumulate::Add, shape, a, lda, b, ldb, c, ldc, nullptr, nullptr);
+  // Every sum starts at 0.0, so the first step of each entry is 0.0 + a b; the
+  // threads clear their own entries.
+  if (shape.k <= 0) {
+    for (std::int32_t i = 0; i < shape.m; ++i) std::fill(c + i * ldc, c + i * ldc + shape.n, 0.0);
+    return;
+  }
+  Problem p = MakeProblem(Accumulate::Add, shape, a, lda, b, ldb, c, ldc, nullptr, nullptr);
+  p.fromZero = true;
   RunSplit(p, threads, load);
 }
 
