@@ -33,9 +33,14 @@ class List {
 // The scratch of the reduction, allocated once for the largest column.
 struct ReductionScratch {
   explicit ReductionScratch(std::int32_t n)
-      : p(static_cast<std::size_t>(n) * n), s(static_cast<std::size_t>(n) * n) {}
-  EntryVector p;  // the trailing block of the reflection matrix, m by m
-  EntryVector s;  // the rows the right product reads, n by m
+      : p(static_cast<std::size_t>(n) * n),
+        s(static_cast<std::size_t>(n) * n),
+        v(static_cast<std::size_t>(n)),
+        fv(static_cast<std::size_t>(n)) {}
+  EntryVector p;   // the trailing block of the reflection matrix, m by m
+  EntryVector s;   // the rows the right product reads, n by m
+  EntryVector v;   // the reflection vector, m entries
+  EntryVector fv;  // f times each of them
 };
 
 // One Householder step on column k of w (which needs work). The reflection matrix P
@@ -56,16 +61,20 @@ void ReduceColumn(Matrix& w, ReductionScratch& scratch, std::int32_t k) {
   q = w(k + 1, k) * w(k + 1, k) + s;
   const double f = -2.0 / q;
   // P(k + r, k + c) is stored at p[(r - 1) * m + (c - 1)]; both halves carry the
-  // bits of the upper one.
+  // bits of the upper one, f * v(i) * v(j) for i <= j, with v the column below the
+  // diagonal. The products f * v(i) are made once, and P is filled a row at a time.
   double* p = scratch.p.data();
+  double* v = scratch.v.data();
+  double* fv = scratch.fv.data();
   for (std::int32_t i = k + 1; i <= n; ++i) {
-    const std::ptrdiff_t r = i - k - 1;
-    p[r * m + r] = f * w(i, k) * w(i, k) + 1.0;
-    for (std::int32_t j = i + 1; j <= n; ++j) {
-      const std::ptrdiff_t c = j - k - 1;
-      p[r * m + c] = f * w(i, k) * w(j, k);
-      p[c * m + r] = p[r * m + c];
-    }
+    v[i - k - 1] = w(i, k);
+    fv[i - k - 1] = f * w(i, k);
+  }
+  for (std::ptrdiff_t r = 0; r < m; ++r) {
+    double* row = p + r * m;
+    for (std::ptrdiff_t c = 0; c < r; ++c) row[c] = fv[c] * v[r];
+    row[r] = fv[r] * v[r] + 1.0;
+    for (std::ptrdiff_t c = r + 1; c < m; ++c) row[c] = fv[r] * v[c];
   }
   w(k + 1, k) = a;
 
