@@ -88,10 +88,28 @@ void ReduceColumn(Matrix& w, ReductionScratch& scratch, std::int32_t k) {
   // The rows of P W that the right product needs: rows 1 .. k of W pass unchanged,
   // rows k + 1 .. n are the block of P times the trailing block of W.
   double* t = scratch.s.data();
-  for (std::int32_t i = 1; i <= k; ++i) {
-    std::copy(&w(i, k + 1), &w(i, k + 1) + m, t + static_cast<std::ptrdiff_t>(i - 1) * m);
-  }
+  auto copyRows = [&w, t, k, m](std::int32_t i0, std::int32_t i1) {
+    for (std::int32_t i = i0; i <= i1; ++i) {
+      std::copy(&w(i, k + 1), &w(i, k + 1) + m, t + static_cast<std::ptrdiff_t>(i - 1) * m);
+    }
+  };
   const double work = static_cast<double>(m) * m * m;
+  // Up to 8 MB a step at order 1000: a team copies it, in chunks of rows, when it is
+  // large. A copied entry is weighed as 32 multiply-adds, so that teams start from
+  // about 125,000 entries, 16,000 a member.
+  const int copiers = eigenkernels::ThreadsFor(32.0 * k * m);
+  if (copiers <= 1) {
+    copyRows(1, k);
+  } else {
+    constexpr std::int32_t kChunk = 16;
+    std::atomic<std::int32_t> next{1};
+    auto body = [&next, &copyRows, k](int, int) {
+      for (std::int32_t i0 = next.fetch_add(kChunk); i0 <= k; i0 = next.fetch_add(kChunk)) {
+        copyRows(i0, std::min(i0 + kChunk - 1, k));
+      }
+    };
+    RunTeam(copiers, body, eigenkernels::Load());
+  }
   OrderedProduct({m, m, m}, p, m, &w(k + 1, k + 1), n, t + static_cast<std::ptrdiff_t>(k) * m, m,
                  eigenkernels::ThreadsFor(work), eigenkernels::Load());
 
