@@ -106,6 +106,24 @@ BENCHMARK(BM_FindEigenvalues)
     ->ArgsProduct({{20, 50, 100, 200, 300}, {1, 0}})
     ->Unit(benchmark::kMillisecond);
 
+// The QR cycles alone: the eigenvalue phase on the reduced matrix, whose reduction
+// passes over every column (nothing below the subdiagonal), so the cycles are those
+// of the whole run.
+void BM_EigenCycles(benchmark::State& state) {
+  const Matrix reduced = ReduceToHessenberg(SymmetricRandom(static_cast<std::int32_t>(state.range(0))));
+  const Threads threads(state.range(1));
+  for (auto _ : state) benchmark::DoNotOptimize(FindEigenvalues(reduced, 0.0005, 100, 0.1));
+}
+BENCHMARK(BM_EigenCycles)
+    ->ArgNames({"n", "threads"})
+    ->ArgsProduct({{300}, {1, 0}})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EigenCycles)
+    ->ArgNames({"n", "threads"})
+    ->Args({1000, 0})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
 void BM_InverseIteration(benchmark::State& state) {
   const Matrix a = SymmetricRandom(static_cast<std::int32_t>(state.range(0)));
   const EigenvalueSearch found = FindEigenvalues(a, 0.0005, 100, 0.1);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -32,9 +33,14 @@ class List {
 // The scratch of the reduction, allocated once for the largest column.
 struct ReductionScratch {
   explicit ReductionScratch(std::int32_t n)
-      : p(static_cast<std::size_t>(n) * n), s(static_cast<std::size_t>(n) * n) {}
-  EntryVector p;  // the trailing block of the reflection matrix, m by m
-  EntryVector s;  // the rows the right product reads, n by m
+      : p(static_cast<std::size_t>(n) * n),
+        s(static_cast<std::size_t>(n) * n),
+        v(static_cast<std::size_t>(n)),
+        fv(static_cast<std::size_t>(n)) {}
+  EntryVector p;   // the trailing block of the reflection matrix, m by m
+  EntryVector s;   // the rows the right product reads, n by m
+  EntryVector v;   // the reflection vector, m entries
+  EntryVector fv;  // f times each of them
 };
 
 // One Householder step on column k of w (which needs work). The reflection matrix P
@@ -55,16 +61,20 @@ void ReduceColumn(Matrix& w, ReductionScratch& scratch, std::int32_t k) {
   q = w(k + 1, k) * w(k + 1, k) + s;
   const double f = -2.0 / q;
   // P(k + r, k + c) is stored at p[(r - 1) * m + (c - 1)]; both halves carry the
-  // bits of the upper one.
+  // bits of the upper one, f * v(i) * v(j) for i <= j, with v the column below the
+  // diagonal. The products f * v(i) are made once, and P is filled a row at a time.
   double* p = scratch.p.data();
+  double* v = scratch.v.data();
+  double* fv = scratch.fv.data();
   for (std::int32_t i = k + 1; i <= n; ++i) {
-    const std::ptrdiff_t r = i - k - 1;
-    p[r * m + r] = f * w(i, k) * w(i, k) + 1.0;
-    for (std::int32_t j = i + 1; j <= n; ++j) {
-      const std::ptrdiff_t c = j - k - 1;
-      p[r * m + c] = f * w(i, k) * w(j, k);
-      p[c * m + r] = p[r * m + c];
-    }
+    v[i - k - 1] = w(i, k);
+    fv[i - k - 1] = f * w(i, k);
+  }
+  for (std::ptrdiff_t r = 0; r < m; ++r) {
+    double* row = p + r * m;
+    for (std::ptrdiff_t c = 0; c < r; ++c) row[c] = fv[c] * v[r];
+    row[r] = fv[r] * v[r] + 1.0;
+    for (std::ptrdiff_t c = r + 1; c < m; ++c) row[c] = fv[r] * v[c];
   }
   w(k + 1, k) = a;
 
@@ -78,10 +88,28 @@ void ReduceColumn(Matrix& w, ReductionScratch& scratch, std::int32_t k) {
   // The rows of P W that the right product needs: rows 1 .. k of W pass unchanged,
   // rows k + 1 .. n are the block of P times the trailing block of W.
   double* t = scratch.s.data();
-  for (std::int32_t i = 1; i <= k; ++i) {
-    std::copy(&w(i, k + 1), &w(i, k + 1) + m, t + static_cast<std::ptrdiff_t>(i - 1) * m);
-  }
+  auto copyRows = [&w, t, k, m](std::int32_t i0, std::int32_t i1) {
+    for (std::int32_t i = i0; i <= i1; ++i) {
+      std::copy(&w(i, k + 1), &w(i, k + 1) + m, t + static_cast<std::ptrdiff_t>(i - 1) * m);
+    }
+  };
   const double work = static_cast<double>(m) * m * m;
+  // Up to 8 MB a step at order 1000: a team copies it, in chunks of rows, when it is
+  // large. A copied entry is weighed as 32 multiply-adds, so that teams start from
+  // about 125,000 entries, 16,000 a member.
+  const int copiers = eigenkernels::ThreadsFor(32.0 * k * m);
+  if (copiers <= 1) {
+    copyRows(1, k);
+  } else {
+    constexpr std::int32_t kChunk = 16;
+    std::atomic<std::int32_t> next{1};
+    auto body = [&next, &copyRows, k](int, int) {
+      for (std::int32_t i0 = next.fetch_add(kChunk); i0 <= k; i0 = next.fetch_add(kChunk)) {
+        copyRows(i0, std::min(i0 + kChunk - 1, k));
+      }
+    };
+    RunTeam(copiers, body, eigenkernels::Load());
+  }
   OrderedProduct({m, m, m}, p, m, &w(k + 1, k + 1), n, t + static_cast<std::ptrdiff_t>(k) * m, m,
                  eigenkernels::ThreadsFor(work), eigenkernels::Load());
 
@@ -100,6 +128,7 @@ class Cycles {
       : w_(std::move(w)),
         columns_(static_cast<std::size_t>(w_.rows()) * w_.rows()),
         s1_(w_.rows()),
+        rootS1_(w_.rows()),
         s2_(w_.rows(), w_.rows()),
         takers_(static_cast<std::size_t>(w_.rows())),
         ratios_(static_cast<std::size_t>(w_.rows())),
@@ -108,6 +137,7 @@ class Cycles {
         oldDiagonal_(w_.rows()),
         change_(w_.rows()),
         index_(w_.rows()),
+        blockFactors_(static_cast<std::size_t>(kPanel) * static_cast<std::size_t>(w_.rows())),
         n0_(w_.rows()),
         n_(w_.rows()),
         out_(out) {
@@ -228,16 +258,41 @@ class Cycles {
   // column i subtracts s2 / s1 times every earlier column where neither is zero, and
   // R(j, i) = s2 / sqrt(s1). Both sums depend on Q(., j) and W alone, so each is made
   // once, as soon as Q(., j) is known, for all later columns at a time.
+  //
+  // The columns go in panels of kPanel. Once a panel is done, what every later
+  // column subtracts of the panel's columns is one product for all of them, on the
+  // team, so that only the columns inside a panel are subtracted one at a time; the
+  // later columns still take the earlier columns in the order of j, a panel after
+  // the other. The product passes over the columns that do not take part with a
+  // factor of 0 and over the rows below a panel column's end, where Q holds zeros:
+  // with finite entries those steps subtract a zero, which leaves every nonzero entry
+  // as it is, and the signs of zeros in Q reach nothing else, since every sum made of
+  // Q starts at 0.0. So the product is used only while W, the columns of Q and the
+  // factors are finite; from the first infinity or undefined entry on, the columns
+  // left subtract the rest column by column.
   void Factor() {
     const std::int32_t n = n_;
+    bool finiteQ = true;  // the columns of Q made so far hold finite entries only
+    finiteRQ_ = true;     // so do R and Qn
+    const bool finiteW = FiniteHessenberg();
+    // Columns 1 .. upTo - 1 have been subtracted from every later column, a panel at
+    // a time, while `blocked`.
+    std::int32_t upTo = 1;
+    bool blocked = finiteW;
     for (std::int32_t i = 1; i <= n; ++i) {
       const std::int32_t d = i < n ? i + 1 : n;
       double* qi = Column(i);
       for (std::int32_t l = 1; l <= d; ++l) qi[l - 1] = w_(l, i);
+      // Down to the panel's last row, for the products that read the panel.
+      std::fill(qi + d, qi + std::max(d, std::min(PanelEnd(i) + 1, n)), 0.0);
+    }
+    for (std::int32_t i = 1; i <= n; ++i) {
+      const std::int32_t d = i < n ? i + 1 : n;
+      double* qi = Column(i);
       // The columns that take part, four at a time: every entry still subtracts
       // them in the order of j.
       std::int32_t taking = 0;
-      for (std::int32_t j = 1; j <= i - 1; ++j) {
+      for (std::int32_t j = upTo; j <= i - 1; ++j) {
         const double s1 = s1_(j);
         const double s2 = s2_(j, i);
         if (s1 != 0.0 && s2 != 0.0) {
@@ -263,33 +318,100 @@ class Cycles {
         const std::int32_t j = takers_[static_cast<std::size_t>(t)];
         SubtractMultiple(qi, Column(j), ratios_[static_cast<std::size_t>(t)], j + 1);
       }
-      for (std::int32_t j = 1; j <= i - 1; ++j) {
-        const double s1 = s1_(j);
-        r_(j, i) = s1 == 0.0 ? 0.0 : s2_(j, i) / std::sqrt(s1);
-      }
       double squares = 0.0;
       for (std::int32_t l = 1; l <= d; ++l) squares = squares + qi[l - 1] * qi[l - 1];
+      finiteQ = finiteQ && AllFinite(qi, d);
       const double nu = std::sqrt(squares);
       for (std::int32_t l = 1; l <= d; ++l) qn_(l, i) = nu == 0.0 ? 0.0 : qi[l - 1] / nu;
       r_(i, i) = nu;
+      finiteRQ_ = finiteRQ_ && (nu == 0.0 || finiteQ) && std::isfinite(nu);
 
       if (i < n) {
         // Rows 1 .. i + 1 are all of the column: s1(i) is the sum just made.
         s1_(i) = squares;
+        rootS1_(i) = squares == 0.0 ? 0.0 : std::sqrt(squares);
         // s2(i, c) now for the columns of this panel; for the columns after it once
         // the panel is done, all its rows at a time.
         const std::int32_t panelEnd = PanelEnd(i);
         AccumulateS2(i, i + 1, panelEnd, 1);
-        if (i == panelEnd) PanelS2(PanelStart(i), panelEnd);
+        if (i == panelEnd) {
+          const std::int32_t panelStart = PanelStart(i);
+          PanelS2(panelStart, panelEnd, finiteW);
+          blocked = blocked && finiteQ && SubtractPanel(panelStart, panelEnd);
+          if (blocked) upTo = panelEnd + 1;
+        }
+      }
+    }
+    // R above its diagonal, a row at a time now that every s2 is made: R(j, i) =
+    // s2(j, i) / sqrt(s1(j)), or 0 where s1(j) is 0.
+    for (std::int32_t j = 1; j <= n - 1; ++j) {
+      double* row = &r_(j, j + 1);
+      if (s1_(j) == 0.0) {
+        std::fill(row, row + (n - j), 0.0);
+      } else {
+        DivideInto(row, &s2_(j, j + 1), rootS1_(j), n - j);
+        finiteRQ_ = finiteRQ_ && AllFinite(row, n - j);
       }
     }
   }
 
+  // Whether none of x[0 .. count) is an infinity or undefined, by their exponents.
+  static bool AllFinite(const double* x, std::int32_t count) {
+    constexpr std::uint64_t kExponent = 0x7ff0000000000000u;
+    std::uint64_t bad = 0;
+    for (std::int32_t l = 0; l < count; ++l) {
+      std::uint64_t bits;
+      std::memcpy(&bits, x + l, sizeof bits);
+      bad |= static_cast<std::uint64_t>((bits & kExponent) == kExponent);
+    }
+    return bad == 0;
+  }
+
   // Columns 1 .. n - 1 (those with an s2 row) go in panels of kPanel.
-  static constexpr std::int32_t kPanel = 32;
+  static constexpr std::int32_t kPanel = 64;
   std::int32_t PanelStart(std::int32_t i) const { return (i - 1) / kPanel * kPanel + 1; }
   std::int32_t PanelEnd(std::int32_t i) const {
     return std::min(PanelStart(i) + kPanel - 1, n_ - 1);
+  }
+
+  // Whether the active matrix's entries on and above the subdiagonal are all finite.
+  bool FiniteHessenberg() {
+    const std::int32_t n = n_;
+    bool finite = true;
+    for (std::int32_t i = 1; i <= n; ++i) {
+      const double* row = &w_(i, std::max(i - 1, 1));
+      const std::int32_t count = n - std::max(i - 1, 1) + 1;
+      finite = finite && AllFinite(row, count);
+    }
+    return finite;
+  }
+
+  // Subtracts from every column after the panel p0 .. p1 its multiples of the
+  // panel's columns, as one product over the rows 1 .. p1 + 1 that the panel's
+  // columns reach. False, with nothing done, when a factor is not finite.
+  bool SubtractPanel(std::int32_t p0, std::int32_t p1) {
+    const std::int32_t n = n_;
+    const std::int32_t width = p1 - p0 + 1;
+    // Row c - p1 - 1 of the factors holds s2(j, c) / s1(j) for j = p0 .. p1, or 0 for
+    // a column that does not take part.
+    double* factors = blockFactors_.data();
+    for (std::int32_t c = p1 + 1; c <= n; ++c) {
+      double* row = factors + static_cast<std::ptrdiff_t>(c - p1 - 1) * width;
+      for (std::int32_t j = p0; j <= p1; ++j) {
+        const double s1 = s1_(j);
+        const double s2 = s2_(j, c);
+        double ratio = 0.0;
+        if (s1 != 0.0 && s2 != 0.0) {
+          ratio = s2 / s1;
+          if (!std::isfinite(ratio)) return false;
+        }
+        row[j - p0] = ratio;
+      }
+    }
+    const double work = static_cast<double>(n - p1) * (p1 + 1) * width;
+    OrderedUpdateOn(eigenkernels::ThreadsFor(work), eigenkernels::Load(), Accumulate::Subtract,
+                    {n - p1, p1 + 1, width}, factors, width, Column(p0), n0_, Column(p1 + 1), n0_);
+    return true;
   }
 
   // Adds the terms l = from .. j + 1 of s2(j, c) for c = c0 .. c1, in the order of l.
@@ -307,18 +429,21 @@ class Cycles {
     for (; l <= j + 1; ++l) AddMultiple(s2, &w_(l, c0), qj[l - 1], count);
   }
 
-  // s2(j, c) for the panel's rows j = p0 .. p1 and the columns after it: the terms
-  // l = 1 .. p0 + 1, which every row has, as one product (each sum from 0.0, in the
-  // order of l), then each row's remaining terms.
-  void PanelS2(std::int32_t p0, std::int32_t p1) {
+  // s2(j, c) for the panel's rows j = p0 .. p1 and the columns after it. With W
+  // finite, one product over rows 1 .. p1 + 1 for all of them: below a column's end
+  // Q holds zeros, and a sum that adds a zero keeps its bits (it starts at 0.0, so it
+  // is never -0). Otherwise the terms l = 1 .. p0 + 1, which every row has, as one
+  // product (each sum from 0.0, in the order of l), then each row's remaining terms.
+  void PanelS2(std::int32_t p0, std::int32_t p1, bool finiteW) {
     const std::int32_t n = n_;
     if (p1 >= n) return;
     const std::int32_t rows = p1 - p0 + 1;
     const std::int32_t cols = n - p1;
-    const std::int32_t depth = p0 + 1;
+    const std::int32_t depth = finiteW ? p1 + 1 : p0 + 1;
     OrderedProduct({rows, cols, depth}, Column(p0), n0_, &w_(1, p1 + 1), n0_, &s2_(p0, p1 + 1), n0_,
                    eigenkernels::ThreadsFor(static_cast<double>(rows) * cols * depth),
                    eigenkernels::Load());
+    if (finiteW) return;
     for (std::int32_t j = p0 + 1; j <= p1; ++j) AccumulateS2(j, p1 + 1, n, p0 + 2);
   }
 
@@ -326,6 +451,7 @@ class Cycles {
   // sums R(i, l) Qn(l, j) for l = i .. min(j + 1, n), so term l reaches the entries
   // j >= l - 1 of row i, which are added a term at a time for all of them.
   void MultiplyRQ() {
+    if (finiteRQ_) return MultiplyRQInBlocks();
     const std::int32_t n = n_;
     auto row = [this, n](std::int32_t i) {
       const std::int32_t first = std::max(i - 1, 1);
@@ -364,9 +490,54 @@ class Cycles {
     RunTeam(threads, body, eigenkernels::Load());
   }
 
+  // The same product by blocks of the tile kernel, when R and Qn are finite. A block
+  // of rows i0 .. i1 and columns j0 .. j1 sums the terms l = i0 .. min(j1 + 1, n) for
+  // all its entries: the terms outside an entry's own range multiply a zero of R
+  // (below its diagonal) or of Qn (below its subdiagonal), and adding them keeps the
+  // sum's bits, since it starts at 0.0. The entries of the block below the
+  // subdiagonal come out as 0.0, as they were.
+  void MultiplyRQInBlocks() {
+    const std::int32_t n = n_;
+    constexpr std::int32_t kRows = 48;
+    constexpr std::int32_t kCols = 64;
+    blocks_.clear();
+    for (std::int32_t i0 = 1; i0 <= n; i0 += kRows) {
+      const std::int32_t i1 = std::min(i0 + kRows - 1, n);
+      for (std::int32_t j0 = std::max(i0 - 1, 1); j0 <= n; j0 += kCols) {
+        blocks_.push_back({i0, i1, j0, std::min(j0 + kCols - 1, n)});
+      }
+    }
+    auto run = [this, n](const BlockOfW& b) {
+      const std::int32_t depth = std::min(b.j1 + 1, n) - b.i0 + 1;
+      const std::int32_t cols = b.j1 - b.j0 + 1;
+      for (std::int32_t i = b.i0; i <= b.i1; ++i) std::fill(&w_(i, b.j0), &w_(i, b.j0) + cols, 0.0);
+      OrderedUpdateSerial(Accumulate::Add, {b.i1 - b.i0 + 1, cols, depth}, &r_(b.i0, b.i0), n0_,
+                          &qn_(b.i0, b.j0), n0_, &w_(b.i0, b.j0), n0_);
+    };
+    const double work = static_cast<double>(n) * n * n / 6.0;
+    const int threads = std::min<int>(eigenkernels::ThreadsFor(work),
+                                      static_cast<int>(blocks_.size()));
+    if (threads <= 1) {
+      for (const BlockOfW& b : blocks_) run(b);
+      return;
+    }
+    std::atomic<std::size_t> next{0};
+    auto body = [this, &next, &run](int, int) {
+      for (std::size_t k = next.fetch_add(1); k < blocks_.size(); k = next.fetch_add(1)) {
+        run(blocks_[k]);
+      }
+    };
+    RunTeam(threads, body, eigenkernels::Load());
+  }
+
+  struct BlockOfW {
+    std::int32_t i0, i1, j0, j1;
+  };
+
   Matrix w_;
   EntryVector columns_;  // Q by columns
   List<double> s1_;
+  List<double> rootS1_;  // sqrt(s1(j)), or 0 where s1(j) is 0
   Matrix s2_;                         // s2(j, i) for j < i
   std::vector<std::int32_t> takers_;  // the columns one column subtracts, in order
   std::vector<double> ratios_;
@@ -375,6 +546,9 @@ class Cycles {
   List<double> oldDiagonal_;
   List<double> change_;
   List<double> index_;  // row numbers before any deflation, as floats
+  EntryVector blockFactors_;  // the factors of a panel's product, n by kPanel
+  std::vector<BlockOfW> blocks_;  // the blocks of W = R Qn
+  bool finiteRQ_ = false;
   std::int32_t n0_;
   std::int32_t n_;  // the active order
   EigenvalueSearch& out_;

@@ -34,6 +34,8 @@ struct Problem {
   std::ptrdiff_t ldc;
   const std::int32_t* cRows;
   const std::int32_t* aRows;
+  // c starts at 0.0: each thread clears the entries it owns before its first step.
+  bool fromZero = false;
 
   double* Row(std::int32_t i) const {
     return c + (cRows != nullptr ? static_cast<std::ptrdiff_t>(cRows[i]) : i) * ldc;
@@ -84,21 +86,27 @@ void PackA(const Problem& p, std::int32_t i0, std::int32_t mc, std::int32_t p0, 
 }
 
 // Strips of NR columns of a panel of b; columns past the end repeat its last column.
+// The whole strips are filled a row of b at a time, so that b is read along its rows
+// (rows far apart in memory, read a strip at a time, cost a cache miss each).
 void PackB(const Problem& p, std::int32_t p0, std::int32_t kc, std::int32_t j0, std::int32_t nc,
            double* out) {
-  for (std::int32_t s = 0; s < nc; s += NR) {
-    std::int32_t cols[NR];
-    for (int q = 0; q < NR; ++q) cols[q] = j0 + std::min(s + q, nc - 1);
-    const bool whole = s + NR <= nc;
-    for (std::int32_t l = 0; l < kc; ++l) {
-      const double* row = p.b + static_cast<std::ptrdiff_t>(p0 + l) * p.ldb;
-      if (whole) {
-        for (int q = 0; q < NR; ++q) out[q] = row[j0 + s + q];
-      } else {
-        for (int q = 0; q < NR; ++q) out[q] = row[cols[q]];
-      }
-      out += NR;
+  const std::int32_t whole = nc / NR * NR;
+  for (std::int32_t l = 0; l < kc; ++l) {
+    const double* row = p.b + static_cast<std::ptrdiff_t>(p0 + l) * p.ldb + j0;
+    double* dst = out + static_cast<std::ptrdiff_t>(l) * NR;
+    for (std::int32_t s = 0; s < whole; s += NR) {
+      for (int q = 0; q < NR; ++q) dst[q] = row[s + q];
+      dst += static_cast<std::ptrdiff_t>(kc) * NR;
     }
+  }
+  if (whole == nc) return;
+  std::int32_t cols[NR];
+  for (int q = 0; q < NR; ++q) cols[q] = j0 + std::min(whole + q, nc - 1);
+  double* dst = out + static_cast<std::ptrdiff_t>(whole) * kc;
+  for (std::int32_t l = 0; l < kc; ++l) {
+    const double* row = p.b + static_cast<std::ptrdiff_t>(p0 + l) * p.ldb;
+    for (int q = 0; q < NR; ++q) dst[q] = row[cols[q]];
+    dst += NR;
   }
 }
 
@@ -138,6 +146,9 @@ void PrefetchTile(const Problem& p, std::int32_t i, std::int32_t mr, std::int32_
 // Rows [i0, i1) and columns [j0, j1) of c, every step of l, on this thread.
 void Serial(const Problem& p, std::int32_t i0, std::int32_t i1, std::int32_t j0, std::int32_t j1) {
   const std::int32_t k = p.shape.k;
+  if (p.fromZero) {
+    for (std::int32_t i = i0; i < i1; ++i) std::fill(p.Row(i) + j0, p.Row(i) + j1, 0.0);
+  }
   Buffers& buf = ThreadBuffers(i1 - i0, j1 - j0, k);
   for (std::int32_t jc = j0; jc < j1; jc += NC) {
     const std::int32_t nc = std::min(NC, j1 - jc);
@@ -259,14 +270,26 @@ void OrderedUpdate(Accumulate op, UpdateShape shape, const double* a, std::ptrdi
   RunSplit(p, threads, TeamLoad::Leave);
 }
 
+void OrderedUpdateOn(int threads, TeamLoad load, Accumulate op, UpdateShape shape, const double* a,
+                     std::ptrdiff_t lda, const double* b, std::ptrdiff_t ldb, double* c,
+                     std::ptrdiff_t ldc) {
+  if (shape.m <= 0 || shape.n <= 0 || shape.k <= 0) return;
+  const Problem p = MakeProblem(op, shape, a, lda, b, ldb, c, ldc, nullptr, nullptr);
+  RunSplit(p, threads, load);
+}
+
 void OrderedProduct(UpdateShape shape, const double* a, std::ptrdiff_t lda, const double* b,
                     std::ptrdiff_t ldb, double* c, std::ptrdiff_t ldc, int threads,
                     TeamLoad load) {
   if (shape.m <= 0 || shape.n <= 0) return;
-  // Every sum starts at 0.0, so the first step of each entry is 0.0 + a b.
-  for (std::int32_t i = 0; i < shape.m; ++i) std::fill(c + i * ldc, c + i * ldc + shape.n, 0.0);
-  if (shape.k <= 0) return;
-  const Problem p = MakeProblem(Accumulate::Add, shape, a, lda, b, ldb, c, ldc, nullptr, nullptr);
+  // Every sum starts at 0.0, so the first step of each entry is 0.0 + a b; the
+  // threads clear their own entries.
+  if (shape.k <= 0) {
+    for (std::int32_t i = 0; i < shape.m; ++i) std::fill(c + i * ldc, c + i * ldc + shape.n, 0.0);
+    return;
+  }
+  Problem p = MakeProblem(Accumulate::Add, shape, a, lda, b, ldb, c, ldc, nullptr, nullptr);
+  p.fromZero = true;
   RunSplit(p, threads, load);
 }
 

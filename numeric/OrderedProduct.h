@@ -38,6 +38,12 @@ void OrderedUpdateSerial(Accumulate op, UpdateShape shape, const double* a, std:
                          const double* b, std::ptrdiff_t ldb, double* c, std::ptrdiff_t ldc,
                          const std::int32_t* cRows = nullptr, const std::int32_t* aRows = nullptr);
 
+// The same, for callers that size their teams themselves: at most `threads` threads,
+// their team meeting the machine's load as `load` says.
+void OrderedUpdateOn(int threads, TeamLoad load, Accumulate op, UpdateShape shape, const double* a,
+                     std::ptrdiff_t lda, const double* b, std::ptrdiff_t ldb, double* c,
+                     std::ptrdiff_t ldc);
+
 // c = a b, every entry's sum started at 0.0:
 //
 //   c(i, j) = 0.0 + a(i, 0) * b(0, j) + a(i, 1) * b(1, j) + ... + a(i, k - 1) * b(k - 1, j),

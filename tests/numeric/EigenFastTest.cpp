@@ -32,7 +32,7 @@ constexpr double kShiftCriterion = 0.1;
 constexpr double kAdditionalShift = 0.001;
 constexpr int kFaults = FE_OVERFLOW | FE_INVALID | FE_DIVBYZERO;
 
-enum class Kind { Random, Symmetric, Integer, Diagonal, BadlyScaled, Overflowing };
+enum class Kind { Random, Symmetric, Integer, Diagonal, BadlyScaled, Overflowing, HugeColumns };
 
 const char* NameOf(Kind kind) {
   switch (kind) {
@@ -48,6 +48,8 @@ const char* NameOf(Kind kind) {
       return "BadlyScaled";
     case Kind::Overflowing:
       return "Overflowing";
+    case Kind::HugeColumns:
+      return "HugeColumns";
   }
   return "";
 }
@@ -102,6 +104,18 @@ Matrix Make(Kind kind, std::int32_t n) {
       // faults they raise, must come out as the plain loops make them.
       for (std::int32_t i = 1; i <= n; ++i) {
         for (std::int32_t j = 1; j <= n; ++j) a(i, j) = value(random) * 1e160;
+      }
+      break;
+    case Kind::HugeColumns:
+      // Upper Hessenberg already, so W starts finite, with a column of tiny entries
+      // and a last column of huge ones. Partway through the first cycle, after the
+      // columns before them went the fast way, the factor of the tiny column in the
+      // last one overflows: the rest must still come out as the plain loops make it.
+      for (std::int32_t i = 1; i <= n; ++i) {
+        for (std::int32_t j = std::max(i - 1, 1); j <= n; ++j) {
+          const double x = value(random);
+          a(i, j) = j == n ? x * 1e300 : j == n - 30 ? x * 1e-10 : x;
+        }
       }
       break;
   }
@@ -249,7 +263,8 @@ const Case kCases[] = {
     {Kind::Random, 31},       {Kind::Symmetric, 32},    {Kind::BadlyScaled, 33},
     {Kind::Integer, 33},      {Kind::Diagonal, 32},     {Kind::Random, 100},
     {Kind::Symmetric, 100},   {Kind::Integer, 100},     {Kind::Diagonal, 100},
-    {Kind::BadlyScaled, 100}, {Kind::Overflowing, 100}, {Kind::Random, 257},
+    {Kind::BadlyScaled, 100}, {Kind::Overflowing, 100}, {Kind::HugeColumns, 100},
+    {Kind::Random, 257},
     {Kind::Symmetric, 258},
 };
 
