@@ -119,4 +119,35 @@ BENCHMARK(BM_SolveOneShotChecks)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
+
+namespace {
+
+// The parts of the checks on one random matrix of order 1000: what the figures above
+// are made of.
+void BM_Part(benchmark::State& state) {
+  using namespace mxb;
+  const Matrix a = RandomMatrix(1000, 1000, false);
+  std::vector<long double> x(1000, 0.5L);
+  std::vector<long double> y;
+  checks::UseLibraryThreads(1);
+  for (auto _ : state) {
+    switch (state.range(0)) {
+      case 0: benchmark::DoNotOptimize(checks::OneNorm(a)); break;
+      case 1: benchmark::DoNotOptimize(checks::LargestEntry(a)); break;
+      case 2: checks::MultiplyWide(a, x, y); break;
+      case 3: checks::MultiplyWideT(a, x, y); break;
+      case 4: benchmark::DoNotOptimize(checks::PivotsOne(a)); break;
+      case 5: benchmark::DoNotOptimize(checks::ConditionOne(a)); break;
+      case 6: benchmark::DoNotOptimize(checks::RoundingNoise(a)); break;
+      default: break;
+    }
+  }
+  static const char* const kNames[] = {"OneNorm", "LargestEntry", "MultiplyWide", "MultiplyWideT",
+                                       "PivotsOne", "ConditionOne", "RoundingNoise"};
+  state.SetLabel(kNames[state.range(0)]);
+}
+BENCHMARK(BM_Part)->DenseRange(0, 6)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
 BENCHMARK_MAIN();

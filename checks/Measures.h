@@ -22,15 +22,23 @@ double LargestEntry(const Matrix& a); // largest |a(i, j)|
 
 // What an LU factorization says of a square matrix: the program's elimination with
 // partial pivoting, and the reference library's estimate of the condition from it.
+// The norms, products and scans here run on the program's teams, each sum whole on
+// one member in the order written, so that a team changes no bit of a result.
 struct Conditioning {
   double kappa = 0.0;          // 1-norm condition number; infinite when singular
   double rcond = 0.0;          // its reciprocal, as estimated by the library
   double smallestPivot = 0.0;  // smallest |u(i, i)| relative to the largest |a(i, j)|
   bool exactZeroPivot = false; // a pivot came out exactly 0
   long double determinant = 0; // product of the pivots with the exchanges' sign
+  // κ₁ = ‖A‖₁‖X‖₁ of a computed inverse X (for an adjoint, divided by |det(A)|), not
+  // the library's estimate; rcond is then its reciprocal.
+  bool fromInverse = false;
   bool singular() const { return !(rcond > kEpsilon); }
 };
 Conditioning ConditionOne(const Matrix& a);
+// The same elimination's pivot numbers (smallest pivot, exact zero, determinant)
+// without the library's estimate: kappa and rcond stay 0.
+Conditioning PivotsOne(const Matrix& a);
 
 // The 1-norm condition number of an upper triangular matrix (the R of a QR).
 double TriangularConditionOne(const Matrix& r);
