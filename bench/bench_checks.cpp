@@ -18,6 +18,7 @@
 #include "core/ResultsLog.h"
 #include "core/systems/Solvers.h"
 #include "core/TaskRun.h"
+#include "numeric/LUFactors.h"
 
 namespace {
 
@@ -139,14 +140,16 @@ void BM_Part(benchmark::State& state) {
       case 4: benchmark::DoNotOptimize(checks::PivotsOne(a)); break;
       case 5: benchmark::DoNotOptimize(checks::ConditionOne(a)); break;
       case 6: benchmark::DoNotOptimize(checks::RoundingNoise(a)); break;
+      case 7: benchmark::DoNotOptimize(LUFactors(a, true)); break;
       default: break;
     }
   }
   static const char* const kNames[] = {"OneNorm", "LargestEntry", "MultiplyWide", "MultiplyWideT",
-                                       "PivotsOne", "ConditionOne", "RoundingNoise"};
+                                       "PivotsOne", "ConditionOne", "RoundingNoise",
+                                       "LUFactors (the program's)"};
   state.SetLabel(kNames[state.range(0)]);
 }
-BENCHMARK(BM_Part)->DenseRange(0, 6)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Part)->DenseRange(0, 7)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -10,7 +10,6 @@
 #include <utility>
 
 #include "numeric/Progress.h"
-#include "numeric/RowElimination.h"
 #include "numeric/Threads.h"
 
 namespace mxb::checks {
@@ -125,27 +124,6 @@ double LargestEntry(const Matrix& a) {
 
 namespace {
 
-// The program's elimination with partial pivoting (LUFactors' own, so the same bits)
-// in place on a row-major copy of the square a: P·A = L·U, the multipliers below the
-// diagonal. The pivots' numbers go into c; kappa and rcond are left alone.
-EntryVector Eliminate(const Matrix& a, Conditioning& c) {
-  const std::int32_t n = a.rows();
-  EntryVector lu = RowMajorCopy(a);
-  const RowElimination e = EliminateRows(lu.data(), n, n, n, n, true, ZeroPivot::Skip);
-  long double det = e.exchanges % 2 == 0 ? 1.0L : -1.0L;
-  double smallest = INFINITY;
-  for (std::int32_t i = 0; i < n; ++i) {
-    const double p = lu[static_cast<std::size_t>(i) * static_cast<std::size_t>(n) + static_cast<std::size_t>(i)];
-    det *= p;
-    smallest = std::min(smallest, std::fabs(p));
-    if (p == 0.0) c.exactZeroPivot = true;
-  }
-  c.determinant = det;
-  const double largest = LargestEntry(a);
-  c.smallestPivot = largest > 0.0 ? smallest / largest : 0.0;
-  return lu;
-}
-
 // The n by n row-major w turned column-major in place, by tiles on a team. True when
 // it holds a NaN.
 bool TransposeInPlace(EntryVector& w, std::int32_t n) {
@@ -178,11 +156,91 @@ bool TransposeInPlace(EntryVector& w, std::int32_t n) {
   return nan.load();
 }
 
+// Whether any entry is a NaN.
+bool HoldsNaN(const EntryVector& w) {
+  const std::int64_t count = static_cast<std::int64_t>(w.size());
+  constexpr std::int64_t kChunk = 1 << 14;
+  std::atomic<bool> nan{false};
+  InPieces((count + kChunk - 1) / kChunk, kChunk / 4.0, [&](std::int64_t first, std::int64_t last) {
+    bool seen = false;
+    for (std::int64_t k = first * kChunk; k < std::min(count, last * kChunk); ++k) seen = seen || std::isnan(w[static_cast<std::size_t>(k)]);
+    if (seen) nan.store(true, std::memory_order_relaxed);
+  });
+  return nan.load();
+}
+
+// Columns of a step's update for a member of the team to take from 32 on.
+constexpr std::int32_t kStripColumns = 32;
+// The columns of one panel of the LU.
+constexpr std::int32_t kPanel = 64;
+
+// P·A = L·U of the square a, column-major in the result, by the reference library's
+// partial pivoting: right-looking in panels of kPanel columns, each panel by dgetrf,
+// its exchanges (dlaswp), U's rows beside it (dtrsm) and the update of the rest
+// (dgemm) in strips of columns spread over the program's teams, the library itself
+// on one thread. The pivots' numbers go into c; kappa and rcond are left alone.
+EntryVector LibraryLU(const Matrix& a, Conditioning& c) {
+  const lapack_int n = a.rows();
+  const auto ld = static_cast<std::size_t>(n);
+  EntryVector w = RowMajorCopy(a);
+  (void)TransposeInPlace(w, n);
+  UseLibraryThreads(1);
+  std::vector<lapack_int> pivot(ld);
+  const auto at = [&w, ld](lapack_int i, lapack_int j) { return w.data() + static_cast<std::size_t>(j) * ld + static_cast<std::size_t>(i); };
+  for (lapack_int k0 = 0; k0 < n; k0 += kPanel) {
+    const lapack_int kb = std::min<lapack_int>(kPanel, n - k0);
+    LAPACKE_dgetrf_work(LAPACK_COL_MAJOR, n - k0, kb, at(k0, k0), n, pivot.data() + k0);
+    for (lapack_int t = k0; t < k0 + kb; ++t) pivot[static_cast<std::size_t>(t)] += k0;
+    const lapack_int left = k0;
+    const lapack_int first = k0 + kb;
+    const lapack_int right = n - first;
+    const lapack_int below = n - first;
+    if (left + right == 0) break;
+    const double work = static_cast<double>(below + kb) * right * kb + static_cast<double>(left) * kb;
+    const int threads = ThreadsFor(work, std::max<lapack_int>(1, (left + right) / kStripColumns), {1e6, 1e6, 0});
+    const auto strip = [&](int t, int members) {
+      const lapack_int l0 = left * t / members;
+      const lapack_int l1 = left * (t + 1) / members;
+      if (l1 > l0) LAPACKE_dlaswp_work(LAPACK_COL_MAJOR, l1 - l0, at(0, l0), n, k0 + 1, k0 + kb, pivot.data(), 1);
+      const lapack_int r0 = first + right * t / members;
+      const lapack_int r1 = first + right * (t + 1) / members;
+      if (r1 <= r0) return;
+      LAPACKE_dlaswp_work(LAPACK_COL_MAJOR, r1 - r0, at(0, r0), n, k0 + 1, k0 + kb, pivot.data(), 1);
+      cblas_dtrsm(CblasColMajor, CblasLeft, CblasLower, CblasNoTrans, CblasUnit, kb, r1 - r0, 1.0, at(k0, k0), n,
+                  at(k0, r0), n);
+      if (below > 0) {
+        cblas_dgemm(CblasColMajor, CblasNoTrans, CblasNoTrans, below, r1 - r0, kb, -1.0, at(first, k0), n, at(k0, r0),
+                    n, 1.0, at(first, r0), n);
+      }
+    };
+    if (threads <= 1) {
+      strip(0, 1);
+    } else {
+      RunTeam(threads, strip);
+    }
+    ReportProgress(first, n);
+  }
+  std::int32_t exchanges = 0;
+  long double det = 1.0L;
+  double smallest = INFINITY;
+  for (lapack_int i = 0; i < n; ++i) {
+    if (pivot[static_cast<std::size_t>(i)] != i + 1) ++exchanges;
+    const double p = *at(i, i);
+    det *= p;
+    smallest = std::min(smallest, std::fabs(p));
+    if (p == 0.0) c.exactZeroPivot = true;
+  }
+  c.determinant = exchanges % 2 == 0 ? det : -det;
+  const double largest = LargestEntry(a);
+  c.smallestPivot = largest > 0.0 ? smallest / largest : 0.0;
+  return w;
+}
+
 }  // namespace
 
 Conditioning PivotsOne(const Matrix& a) {
   Conditioning c;
-  (void)Eliminate(a, c);
+  (void)LibraryLU(a, c);
   return c;
 }
 
@@ -190,20 +248,17 @@ Conditioning ConditionOne(const Matrix& a) {
   Conditioning c;
   const lapack_int n = a.rows();
   const double anorm = OneNorm(a);
-  // The program's own elimination gives the factors (on its teams, which know the
-  // machine's load); the library estimates ‖U⁻¹L⁻¹‖₁ from them, which the exchanges
-  // do not change.
-  EntryVector lu = Eliminate(a, c);
+  // The library estimates ‖U⁻¹L⁻¹‖₁ from the factors, which the exchanges do not change.
+  EntryVector lu = LibraryLU(a, c);
   if (c.exactZeroPivot || anorm == 0.0) {
     c.rcond = 0.0;
     c.kappa = INFINITY;
     return c;
   }
-  // The library reads the factors by columns; a NaN among them is refused, as its
-  // row-major entry point refuses it, and leaves the estimate at 0.
-  const bool nan = TransposeInPlace(lu, n);
+  // Factors with a NaN are refused, as the library's checked entry point refuses
+  // them, and leave the estimate at 0.
   double rcond = 0.0;
-  if (!nan && !std::isnan(anorm)) {
+  if (!std::isnan(anorm) && !HoldsNaN(lu)) {
     std::vector<double> work(4 * static_cast<std::size_t>(n));
     std::vector<lapack_int> iwork(static_cast<std::size_t>(n));
     LAPACKE_dgecon_work(LAPACK_COL_MAJOR, '1', n, lu.data(), n, anorm, &rcond, work.data(), iwork.data());
