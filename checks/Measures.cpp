@@ -124,36 +124,27 @@ double LargestEntry(const Matrix& a) {
 
 namespace {
 
-// The n by n row-major w turned column-major in place, by tiles on a team. True when
-// it holds a NaN.
-bool TransposeInPlace(EntryVector& w, std::int32_t n) {
+// The n by n row-major w turned column-major in place, by tiles on a team.
+void TransposeInPlace(EntryVector& w, std::int32_t n) {
   constexpr std::int32_t kTile = 64;
   const std::int32_t tiles = (n + kTile - 1) / kTile;
   std::vector<std::pair<std::int32_t, std::int32_t>> pairs;
   for (std::int32_t bi = 0; bi < tiles; ++bi) {
     for (std::int32_t bj = bi; bj < tiles; ++bj) pairs.emplace_back(bi, bj);
   }
-  std::atomic<bool> nan{false};
   const auto at = [&w, n](std::int32_t i, std::int32_t j) -> double& {
     return w[static_cast<std::size_t>(i) * static_cast<std::size_t>(n) + static_cast<std::size_t>(j)];
   };
   InPieces(static_cast<std::int64_t>(pairs.size()), kTile * kTile / 8.0, [&](std::int64_t first, std::int64_t last) {
-    bool seen = false;
     for (std::int64_t k = first; k < last; ++k) {
       const auto [bi, bj] = pairs[static_cast<std::size_t>(k)];
       const std::int32_t i1 = std::min(n, (bi + 1) * kTile);
       const std::int32_t j1 = std::min(n, (bj + 1) * kTile);
       for (std::int32_t i = bi * kTile; i < i1; ++i) {
-        for (std::int32_t j = bj * kTile; j < j1; ++j) {
-          if (bi == bj && j < i) continue;
-          seen = seen || std::isnan(at(i, j)) || std::isnan(at(j, i));
-          if (i != j) std::swap(at(i, j), at(j, i));
-        }
+        for (std::int32_t j = std::max(bj * kTile, bi == bj ? i + 1 : 0); j < j1; ++j) std::swap(at(i, j), at(j, i));
       }
     }
-    if (seen) nan.store(true, std::memory_order_relaxed);
   });
-  return nan.load();
 }
 
 // Whether any entry is a NaN.
@@ -183,7 +174,7 @@ EntryVector LibraryLU(const Matrix& a, Conditioning& c) {
   const lapack_int n = a.rows();
   const auto ld = static_cast<std::size_t>(n);
   EntryVector w = RowMajorCopy(a);
-  (void)TransposeInPlace(w, n);
+  TransposeInPlace(w, n);
   UseLibraryThreads(1);
   std::vector<lapack_int> pivot(ld);
   const auto at = [&w, ld](lapack_int i, lapack_int j) { return w.data() + static_cast<std::size_t>(j) * ld + static_cast<std::size_t>(i); };
