@@ -2,6 +2,7 @@
 // the known value, each verdict's words.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -457,20 +458,22 @@ TEST(KnownAnswers, ConditionOfLargerMatricesByPanels) {
 }
 
 // The norms, products and scans give the bits of their plain loops (every sum in
-// long double in the order written) on a team of any size, on shapes that leave a
-// remainder to the four rows at once.
+// long double in the order written) on a team of any size, on shapes large enough
+// for a team that leave a remainder to the four rows at once.
 TEST(KnownAnswers, TeamsKeepEveryBitOfThePlainLoops) {
-  const Matrix a = Random(301, 303, 7);
-  std::vector<long double> x(303);
-  std::vector<long double> xt(301);
+  constexpr std::int32_t m = 401;
+  constexpr std::int32_t n = 403;
+  const Matrix a = Random(m, n, 7);
+  std::vector<long double> x(n);
+  std::vector<long double> xt(m);
   for (std::size_t j = 0; j < x.size(); ++j) x[j] = 1.0L / (1.0L + static_cast<long double>(j));
   for (std::size_t i = 0; i < xt.size(); ++i) xt[i] = (i % 3 == 0 ? -1.0L : 0.5L) + static_cast<long double>(i) / 7.0L;
-  std::vector<long double> y(301, 0.0L);
-  std::vector<long double> yt(303, 0.0L);
-  std::vector<long double> columns(303, 0.0L);
-  std::vector<long double> rows(301, 0.0L);
-  for (std::int32_t i = 1; i <= 301; ++i) {
-    for (std::int32_t j = 1; j <= 303; ++j) {
+  std::vector<long double> y(m, 0.0L);
+  std::vector<long double> yt(n, 0.0L);
+  std::vector<long double> columns(n, 0.0L);
+  std::vector<long double> rows(m, 0.0L);
+  for (std::int32_t i = 1; i <= m; ++i) {
+    for (std::int32_t j = 1; j <= n; ++j) {
       const double v = a(i, j);
       y[static_cast<std::size_t>(i - 1)] += static_cast<long double>(v) * x[static_cast<std::size_t>(j - 1)];
       yt[static_cast<std::size_t>(j - 1)] += static_cast<long double>(v) * xt[static_cast<std::size_t>(i - 1)];
@@ -480,10 +483,16 @@ TEST(KnownAnswers, TeamsKeepEveryBitOfThePlainLoops) {
   }
   const double one = static_cast<double>(*std::max_element(columns.begin(), columns.end()));
   const double inf = static_cast<double>(*std::max_element(rows.begin(), rows.end()));
+  // Noise in the first and the last band of rows, listed in row order.
+  Matrix noisy = Random(700, 701, 8);
+  noisy(1, 5) = 1e-20;
+  noisy(699, 2) = -3e-20;
+  noisy(700, 701) = 2e-20;
   for (const int threads : {1, 3, 8}) {
     SCOPED_TRACE(threads);
     AssumeFreeCores(threads);
     SetThreadLimit(threads);
+    (void)TakeWidestTeam();
     std::vector<long double> got;
     MultiplyWide(a, x, got);
     ASSERT_EQ(got.size(), y.size());
@@ -493,16 +502,12 @@ TEST(KnownAnswers, TeamsKeepEveryBitOfThePlainLoops) {
     for (std::size_t j = 0; j < yt.size(); ++j) EXPECT_EQ(got[j], yt[j]) << j;
     EXPECT_EQ(OneNorm(a), one);
     EXPECT_EQ(InfNorm(a), inf);
-    // Noise in the first and the last band of rows, listed in row order.
-    Matrix noisy = a;
-    noisy(1, 5) = 1e-20;
-    noisy(300, 2) = -3e-20;
-    noisy(301, 303) = 2e-20;
     const NoiseScan scan = RoundingNoise(noisy);
     ASSERT_EQ(scan.count, 3);
     EXPECT_EQ(scan.entries[0].row, 1);
-    EXPECT_EQ(scan.entries[1].row, 300);
-    EXPECT_EQ(scan.entries[2].col, 303);
+    EXPECT_EQ(scan.entries[1].row, 699);
+    EXPECT_EQ(scan.entries[2].col, 701);
+    if (threads > 1) EXPECT_GT(TakeWidestTeam(), 1);
   }
   SetThreadLimit(0);
   AssumeFreeCores(0);
