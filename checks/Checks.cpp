@@ -127,9 +127,9 @@ InverseCheck CheckInverseScaled(const Matrix& a, const Matrix& x, bool adjoint, 
   }
   const double tolerance = Tolerance(a);
   if (scale > 0.0 && std::min(c.right.value, c.left.value) <= tolerance) {
-    // X is an inverse of A as good as rounding allows (a one-sided residual at
-    // rounding makes ‖X‖₁ that of A⁻¹ to within it), so ‖A‖₁‖X‖₁ is κ₁(A) itself,
-    // where the library's estimate is a lower bound.
+    // X is an inverse of A as good as rounding allows: X = A⁻¹(I + R) with R = A·X − I
+    // (or the like on the left), so ‖X‖₁ is ‖A⁻¹‖₁ to within a factor 1 ± ‖R‖₁, and
+    // ‖A‖₁‖X‖₁ is κ₁(A) itself, where the library's estimate is a lower bound.
     const long double kappa = adjoint ? (s != 0.0L ? static_cast<long double>(scale) / std::fabs(s)
                                                    : static_cast<long double>(INFINITY))
                                       : static_cast<long double>(scale);
