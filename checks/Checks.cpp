@@ -247,6 +247,10 @@ LUCheck CheckLU(const Matrix& a, const Matrix& l, const Matrix& u, const Matrix&
     c.report = Unmeasurable(subject, "an entry is not a finite number");
     return c;
   }
+  // Factors that are the triangles they should be are multiplied as such; others in
+  // full, so that a stray entry still shows in the residual.
+  const Triangle lower = HasTriangle(l, Triangle::Lower) ? Triangle::Lower : Triangle::None;
+  const Triangle upper = HasTriangle(u, Triangle::Upper) ? Triangle::Upper : Triangle::None;
   Operator op;
   op.rows = m;
   op.cols = n;
@@ -254,8 +258,8 @@ LUCheck CheckLU(const Matrix& a, const Matrix& l, const Matrix& u, const Matrix&
     Wide av;
     Wide t;
     MultiplyWide(a, v, av);
-    MultiplyWide(u, v, t);
-    MultiplyWide(l, t, y);
+    MultiplyWide(u, v, t, upper);
+    MultiplyWide(l, t, y, lower);
     for (std::size_t i = 0; i < y.size(); ++i) y[i] = av[rows[i]] - y[i];
   };
   op.applyT = [&](const Wide& v, Wide& y) {
@@ -265,8 +269,8 @@ LUCheck CheckLU(const Matrix& a, const Matrix& l, const Matrix& u, const Matrix&
     Wide t;
     Wide second;
     MultiplyWideT(a, pv, first);
-    MultiplyWideT(l, v, t);
-    MultiplyWideT(u, t, second);
+    MultiplyWideT(l, v, t, lower);
+    MultiplyWideT(u, t, second, upper);
     y.resize(first.size());
     for (std::size_t j = 0; j < first.size(); ++j) y[j] = first[j] - second[j];
   };
@@ -304,6 +308,7 @@ QRCheck CheckQR(const Matrix& a, const Matrix& q, const Matrix& r) {
     c.report = Unmeasurable(subject, "an entry is not a finite number");
     return c;
   }
+  const Triangle upper = HasTriangle(r, Triangle::Upper) ? Triangle::Upper : Triangle::None;
   Operator residual;
   residual.rows = m;
   residual.cols = n;
@@ -311,7 +316,7 @@ QRCheck CheckQR(const Matrix& a, const Matrix& q, const Matrix& r) {
     Wide av;
     Wide t;
     MultiplyWide(a, v, av);
-    MultiplyWide(r, v, t);
+    MultiplyWide(r, v, t, upper);
     MultiplyWide(q, t, y);
     for (std::size_t i = 0; i < y.size(); ++i) y[i] = av[i] - y[i];
   };
@@ -320,7 +325,7 @@ QRCheck CheckQR(const Matrix& a, const Matrix& q, const Matrix& r) {
     Wide t;
     MultiplyWideT(a, v, first);
     MultiplyWideT(q, v, t);
-    MultiplyWideT(r, t, y);
+    MultiplyWideT(r, t, y, upper);
     for (std::size_t j = 0; j < y.size(); ++j) y[j] = first[j] - y[j];
   };
   Operator orthogonality;

@@ -287,7 +287,32 @@ double RectangularConditionOne(const Matrix& a) {
   return TriangularConditionOne(r);
 }
 
-void MultiplyWide(const Matrix& a, const std::vector<long double>& x, std::vector<long double>& y) {
+bool HasTriangle(const Matrix& a, Triangle t) {
+  if (t == Triangle::None) return true;
+  for (std::int32_t i = 1; i <= a.rows(); ++i) {
+    const std::int32_t from = t == Triangle::Lower ? i + 1 : 1;
+    const std::int32_t to = t == Triangle::Lower ? a.cols() : std::min(i - 1, a.cols());
+    for (std::int32_t j = from; j <= to; ++j) {
+      if (a(i, j) != 0.0) return false;
+    }
+  }
+  return true;
+}
+
+namespace {
+
+// The columns [from, to) that rows i0 .. i1 − 1 of a triangle may hold nonzero,
+// within [first, last).
+std::pair<std::int64_t, std::int64_t> Span(Triangle t, std::int64_t i0, std::int64_t i1, std::int64_t first,
+                                           std::int64_t last) {
+  if (t == Triangle::Lower) return {first, std::min(last, i1)};
+  if (t == Triangle::Upper) return {std::max(first, i0), last};
+  return {first, last};
+}
+
+}  // namespace
+
+void MultiplyWide(const Matrix& a, const std::vector<long double>& x, std::vector<long double>& y, Triangle t) {
   y.assign(static_cast<std::size_t>(a.rows()), 0.0L);
   const std::size_t cols = static_cast<std::size_t>(a.cols());
   // Whole rows to each member: every sum runs over its row as written, four rows'
@@ -303,8 +328,9 @@ void MultiplyWide(const Matrix& a, const std::vector<long double>& x, std::vecto
       long double s1 = 0.0L;
       long double s2 = 0.0L;
       long double s3 = 0.0L;
-      for (std::size_t j = 0; j < cols; ++j) {
-        const long double xj = x[j];
+      const auto [from, to] = Span(t, i, i + kRowsAtOnce, 0, a.cols());
+      for (std::int64_t j = from; j < to; ++j) {
+        const long double xj = x[static_cast<std::size_t>(j)];
         s0 += static_cast<long double>(r0[j]) * xj;
         s1 += static_cast<long double>(r1[j]) * xj;
         s2 += static_cast<long double>(r2[j]) * xj;
@@ -318,13 +344,14 @@ void MultiplyWide(const Matrix& a, const std::vector<long double>& x, std::vecto
     for (; i < last; ++i) {
       const double* row = a.data() + static_cast<std::size_t>(i) * cols;
       long double s = 0.0L;
-      for (std::size_t j = 0; j < cols; ++j) s += static_cast<long double>(row[j]) * x[j];
+      const auto [from, to] = Span(t, i, i + 1, 0, a.cols());
+      for (std::int64_t j = from; j < to; ++j) s += static_cast<long double>(row[j]) * x[static_cast<std::size_t>(j)];
       y[static_cast<std::size_t>(i)] = s;
     }
   });
 }
 
-void MultiplyWideT(const Matrix& a, const std::vector<long double>& x, std::vector<long double>& y) {
+void MultiplyWideT(const Matrix& a, const std::vector<long double>& x, std::vector<long double>& y, Triangle t) {
   const std::size_t cols = static_cast<std::size_t>(a.cols());
   const std::int32_t rows = a.rows();
   y.assign(cols, 0.0L);
@@ -340,7 +367,8 @@ void MultiplyWideT(const Matrix& a, const std::vector<long double>& x, std::vect
       const long double x1 = x[static_cast<std::size_t>(i) + 1];
       const long double x2 = x[static_cast<std::size_t>(i) + 2];
       const long double x3 = x[static_cast<std::size_t>(i) + 3];
-      for (std::int64_t j = first; j < last; ++j) {
+      const auto [from, to] = Span(t, i, i + kRowsAtOnce, first, last);
+      for (std::int64_t j = from; j < to; ++j) {
         long double s = y[static_cast<std::size_t>(j)];
         s += static_cast<long double>(r0[j]) * x0;
         s += static_cast<long double>(r1[j]) * x1;
@@ -352,7 +380,8 @@ void MultiplyWideT(const Matrix& a, const std::vector<long double>& x, std::vect
     for (; i < rows; ++i) {
       const double* row = a.data() + static_cast<std::size_t>(i) * cols;
       const long double xi = x[static_cast<std::size_t>(i)];
-      for (std::int64_t j = first; j < last; ++j) {
+      const auto [from, to] = Span(t, i, i + 1, first, last);
+      for (std::int64_t j = from; j < to; ++j) {
         y[static_cast<std::size_t>(j)] += static_cast<long double>(row[j]) * xi;
       }
     }

@@ -63,10 +63,20 @@ struct NormMeasure {
 // otherwise by Hager's estimator with Higham's extra test vector.
 NormMeasure OperatorOneNorm(const Operator& op);
 
-// y = a x with every sum in long double.
-void MultiplyWide(const Matrix& a, const std::vector<long double>& x, std::vector<long double>& y);
-// y = aᵀ x with every sum in long double.
-void MultiplyWideT(const Matrix& a, const std::vector<long double>& x, std::vector<long double>& y);
+// Where a matrix's nonzero entries may lie: anywhere, or on and below (above) the
+// diagonal. A product with a triangle passes over the exact zeros beside it, which
+// changes no bit: a zero term leaves a long-double sum as it was, and a sum that
+// starts at +0 never becomes −0.
+enum class Triangle { None, Lower, Upper };
+// Whether every entry outside the triangle is an exact zero.
+bool HasTriangle(const Matrix& a, Triangle t);
+
+// y = a x with every sum in long double; a's entries outside `t` must be exact zeros.
+void MultiplyWide(const Matrix& a, const std::vector<long double>& x, std::vector<long double>& y,
+                  Triangle t = Triangle::None);
+// y = aᵀ x with every sum in long double; a's entries outside `t` must be exact zeros.
+void MultiplyWideT(const Matrix& a, const std::vector<long double>& x, std::vector<long double>& y,
+                   Triangle t = Triangle::None);
 
 // One entry of a grid at the level of rounding noise.
 struct NoiseEntry {

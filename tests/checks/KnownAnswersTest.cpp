@@ -208,6 +208,11 @@ TEST(KnownAnswers, LUFactorsResidualAndGrowth) {
   Matrix other = Hilbert(6);
   other(3, 3) = 7.0;
   EXPECT_EQ(CheckLU(other, lu.L, lu.U, lu.map).report.verdict, "not trustworthy: L·U does not reproduce P·A");
+  // So is an L with an entry above its diagonal: it is multiplied in full.
+  LUFactorsResult stray = lu;
+  stray.L(2, 5) = 1e-3;
+  EXPECT_EQ(CheckLU(Hilbert(6), stray.L, stray.U, stray.map).report.verdict,
+            "not trustworthy: L·U does not reproduce P·A");
 }
 
 TEST(KnownAnswers, QRLosesOrthogonalityOnIllConditionedMatrices) {
@@ -507,6 +512,24 @@ TEST(KnownAnswers, TeamsKeepEveryBitOfThePlainLoops) {
     EXPECT_EQ(scan.entries[0].row, 1);
     EXPECT_EQ(scan.entries[1].row, 699);
     EXPECT_EQ(scan.entries[2].col, 701);
+    // Triangles, passed over beside them, give the full products' bits.
+    for (const Triangle t : {Triangle::Lower, Triangle::Upper}) {
+      Matrix tri = a;
+      for (std::int32_t i = 1; i <= m; ++i) {
+        for (std::int32_t j = 1; j <= n; ++j) {
+          if (t == Triangle::Lower ? j > i : j < i) tri(i, j) = 0.0;
+        }
+      }
+      EXPECT_TRUE(HasTriangle(tri, t));
+      EXPECT_FALSE(HasTriangle(a, t));
+      std::vector<long double> full;
+      MultiplyWide(tri, x, full);
+      MultiplyWide(tri, x, got, t);
+      EXPECT_TRUE(got == full);
+      MultiplyWideT(tri, xt, full);
+      MultiplyWideT(tri, xt, got, t);
+      EXPECT_TRUE(got == full);
+    }
     if (threads > 1) EXPECT_GT(TakeWidestTeam(), 1);
   }
   SetThreadLimit(0);
