@@ -34,13 +34,7 @@ std::string ResidualWords(double residual, double tolerance) {
 }
 
 // Every entry is a finite number: a matrix the checks can measure.
-bool Finite(const Matrix& a) {
-  const std::size_t count = static_cast<std::size_t>(a.rows()) * static_cast<std::size_t>(a.cols());
-  for (std::size_t k = 0; k < count; ++k) {
-    if (!std::isfinite(a.data()[k])) return false;
-  }
-  return true;
-}
+bool Finite(const Matrix& a) { return AllFinite(a); }
 
 CheckReport Unmeasurable(const std::string& subject, const std::string& why) {
   CheckReport r;

@@ -103,6 +103,18 @@ double InfNorm(const Matrix& a) {
   return static_cast<double>(best);
 }
 
+bool AllFinite(const Matrix& a) {
+  const std::int64_t count = static_cast<std::int64_t>(a.rows()) * a.cols();
+  constexpr std::int64_t kChunk = 1 << 14;
+  std::atomic<bool> finite{true};
+  InPieces((count + kChunk - 1) / kChunk, kChunk / 4.0, [&](std::int64_t first, std::int64_t last) {
+    bool all = true;
+    for (std::int64_t k = first * kChunk; k < std::min(count, last * kChunk); ++k) all = all && std::isfinite(a.data()[k]);
+    if (!all) finite.store(false, std::memory_order_relaxed);
+  });
+  return finite.load();
+}
+
 double LargestEntry(const Matrix& a) {
   const std::int64_t count = static_cast<std::int64_t>(a.rows()) * a.cols();
   constexpr std::int64_t kChunk = 1 << 14;
@@ -124,27 +136,26 @@ double LargestEntry(const Matrix& a) {
 
 namespace {
 
-// The n by n row-major w turned column-major in place, by tiles on a team.
-void TransposeInPlace(EntryVector& w, std::int32_t n) {
+// The square a in column-major order, copied by tiles on a team.
+EntryVector ColumnMajorCopy(const Matrix& a) {
+  const std::int32_t n = a.rows();
+  const auto ld = static_cast<std::size_t>(n);
+  EntryVector w(ld * ld);
   constexpr std::int32_t kTile = 64;
   const std::int32_t tiles = (n + kTile - 1) / kTile;
-  std::vector<std::pair<std::int32_t, std::int32_t>> pairs;
-  for (std::int32_t bi = 0; bi < tiles; ++bi) {
-    for (std::int32_t bj = bi; bj < tiles; ++bj) pairs.emplace_back(bi, bj);
-  }
-  const auto at = [&w, n](std::int32_t i, std::int32_t j) -> double& {
-    return w[static_cast<std::size_t>(i) * static_cast<std::size_t>(n) + static_cast<std::size_t>(j)];
-  };
-  InPieces(static_cast<std::int64_t>(pairs.size()), kTile * kTile / 8.0, [&](std::int64_t first, std::int64_t last) {
+  InPieces(static_cast<std::int64_t>(tiles) * tiles, kTile * kTile / 8.0, [&](std::int64_t first, std::int64_t last) {
     for (std::int64_t k = first; k < last; ++k) {
-      const auto [bi, bj] = pairs[static_cast<std::size_t>(k)];
+      const std::int32_t bi = static_cast<std::int32_t>(k / tiles);
+      const std::int32_t bj = static_cast<std::int32_t>(k % tiles);
       const std::int32_t i1 = std::min(n, (bi + 1) * kTile);
       const std::int32_t j1 = std::min(n, (bj + 1) * kTile);
       for (std::int32_t i = bi * kTile; i < i1; ++i) {
-        for (std::int32_t j = std::max(bj * kTile, bi == bj ? i + 1 : 0); j < j1; ++j) std::swap(at(i, j), at(j, i));
+        const double* row = a.data() + static_cast<std::size_t>(i) * ld;
+        for (std::int32_t j = bj * kTile; j < j1; ++j) w[static_cast<std::size_t>(j) * ld + static_cast<std::size_t>(i)] = row[j];
       }
     }
   });
+  return w;
 }
 
 // Whether any entry is a NaN.
@@ -173,8 +184,7 @@ constexpr std::int32_t kPanel = 64;
 EntryVector LibraryLU(const Matrix& a, Conditioning& c) {
   const lapack_int n = a.rows();
   const auto ld = static_cast<std::size_t>(n);
-  EntryVector w = RowMajorCopy(a);
-  TransposeInPlace(w, n);
+  EntryVector w = ColumnMajorCopy(a);
   UseLibraryThreads(1);
   std::vector<lapack_int> pivot(ld);
   const auto at = [&w, ld](lapack_int i, lapack_int j) { return w.data() + static_cast<std::size_t>(j) * ld + static_cast<std::size_t>(i); };

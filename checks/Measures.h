@@ -19,6 +19,7 @@ inline constexpr std::int32_t kExactOrder = 100;
 double OneNorm(const Matrix& a);      // largest column sum of |a(i, j)|
 double InfNorm(const Matrix& a);      // largest row sum
 double LargestEntry(const Matrix& a); // largest |a(i, j)|
+bool AllFinite(const Matrix& a);      // no entry is infinite or NaN
 
 // What an LU factorization says of a square matrix: the program's elimination with
 // partial pivoting, and the reference library's estimate of the condition from it.
