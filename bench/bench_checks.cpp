@@ -18,6 +18,7 @@
 #include "core/ResultsLog.h"
 #include "core/systems/Solvers.h"
 #include "core/TaskRun.h"
+#include "numeric/LUFactors.h"
 
 namespace {
 
@@ -116,6 +117,70 @@ void BM_SolveOneShot(benchmark::State& state) { Solve(state, false); }
 void BM_SolveOneShotChecks(benchmark::State& state) { Solve(state, true); }
 BENCHMARK(BM_SolveOneShot)->Arg(1000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SolveOneShotChecks)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+
+namespace {
+
+// The plain loops the parts replace, one row (or column sum) after another on one
+// thread: the same bits, for the comparison.
+void PlainMultiplyWide(const mxb::Matrix& a, const std::vector<long double>& x, std::vector<long double>& y) {
+  y.assign(static_cast<std::size_t>(a.rows()), 0.0L);
+  for (std::int32_t i = 1; i <= a.rows(); ++i) {
+    long double s = 0.0L;
+    for (std::int32_t j = 1; j <= a.cols(); ++j) s += static_cast<long double>(a(i, j)) * x[static_cast<std::size_t>(j - 1)];
+    y[static_cast<std::size_t>(i - 1)] = s;
+  }
+}
+
+void PlainMultiplyWideT(const mxb::Matrix& a, const std::vector<long double>& x, std::vector<long double>& y) {
+  y.assign(static_cast<std::size_t>(a.cols()), 0.0L);
+  for (std::int32_t i = 1; i <= a.rows(); ++i) {
+    const long double xi = x[static_cast<std::size_t>(i - 1)];
+    for (std::int32_t j = 1; j <= a.cols(); ++j) y[static_cast<std::size_t>(j - 1)] += static_cast<long double>(a(i, j)) * xi;
+  }
+}
+
+double PlainOneNorm(const mxb::Matrix& a) {
+  std::vector<long double> sums(static_cast<std::size_t>(a.cols()), 0.0L);
+  for (std::int32_t i = 1; i <= a.rows(); ++i) {
+    for (std::int32_t j = 1; j <= a.cols(); ++j) sums[static_cast<std::size_t>(j - 1)] += std::fabs(a(i, j));
+  }
+  return static_cast<double>(*std::max_element(sums.begin(), sums.end()));
+}
+
+// The parts of the checks on one random matrix of order 1000: what the figures above
+// are made of.
+void BM_Part(benchmark::State& state) {
+  using namespace mxb;
+  const Matrix a = RandomMatrix(1000, 1000, false);
+  std::vector<long double> x(1000, 0.5L);
+  std::vector<long double> y;
+  checks::UseLibraryThreads(1);
+  for (auto _ : state) {
+    switch (state.range(0)) {
+      case 0: benchmark::DoNotOptimize(checks::OneNorm(a)); break;
+      case 1: benchmark::DoNotOptimize(checks::LargestEntry(a)); break;
+      case 2: checks::MultiplyWide(a, x, y); break;
+      case 3: checks::MultiplyWideT(a, x, y); break;
+      case 4: benchmark::DoNotOptimize(checks::PivotsOne(a)); break;
+      case 5: benchmark::DoNotOptimize(checks::ConditionOne(a)); break;
+      case 6: benchmark::DoNotOptimize(checks::RoundingNoise(a)); break;
+      case 7: benchmark::DoNotOptimize(LUFactors(a, true)); break;
+      case 8: benchmark::DoNotOptimize(PlainOneNorm(a)); break;
+      case 9: PlainMultiplyWide(a, x, y); break;
+      case 10: PlainMultiplyWideT(a, x, y); break;
+      default: break;
+    }
+  }
+  static const char* const kNames[] = {"OneNorm", "LargestEntry", "MultiplyWide", "MultiplyWideT",
+                                       "PivotsOne", "ConditionOne", "RoundingNoise",
+                                       "LUFactors (the program's)", "OneNorm, plain loop",
+                                       "MultiplyWide, plain loop", "MultiplyWideT, plain loop"};
+  state.SetLabel(kNames[state.range(0)]);
+}
+BENCHMARK(BM_Part)->DenseRange(0, 10)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -34,13 +34,7 @@ std::string ResidualWords(double residual, double tolerance) {
 }
 
 // Every entry is a finite number: a matrix the checks can measure.
-bool Finite(const Matrix& a) {
-  const std::size_t count = static_cast<std::size_t>(a.rows()) * static_cast<std::size_t>(a.cols());
-  for (std::size_t k = 0; k < count; ++k) {
-    if (!std::isfinite(a.data()[k])) return false;
-  }
-  return true;
-}
+bool Finite(const Matrix& a) { return AllFinite(a); }
 
 CheckReport Unmeasurable(const std::string& subject, const std::string& why) {
   CheckReport r;
@@ -62,6 +56,13 @@ long double MaxAbs(const Wide& v) {
   long double best = 0.0L;
   for (long double e : v) best = std::max(best, std::fabs(e));
   return best;
+}
+
+// "κ₁(A) = 2.9E+07: about 7 of 16 digits may be lost (‖A‖₁‖X‖₁)", naming where the
+// number comes from: the product of norms of an inverse, or the library's estimate.
+std::string KappaLine(const Conditioning& c, const std::string& product) {
+  return "κ₁(A) = " + Number(c.kappa) + ": " + DigitsPhrase(c.kappa) +
+         (c.fromInverse ? " (" + product + ")" : std::string(" (the reference library's estimate)"));
 }
 
 // op = A·X − s·I (right) or X·A − s·I (left), for square A and X of one order.
@@ -96,18 +97,22 @@ InverseCheck CheckInverseScaled(const Matrix& a, const Matrix& x, bool adjoint, 
     c.report = Unmeasurable(subject, "an entry is not a finite number");
     return c;
   }
-  {
+  // The adjoint's scale is det(A) from an elimination of A's own, not the task's.
+  long double s = 1.0L;
+  if (adjoint) {
     ProgressPhase phase(0.0, 0.4);
-    c.conditioning = ConditionOne(a);
+    c.conditioning = PivotsOne(a);
+    s = c.conditioning.determinant;
   }
-  const long double s = adjoint ? c.conditioning.determinant : 1.0L;
-  const double scale = OneNorm(a) * OneNorm(x);
+  const double anorm = OneNorm(a);
+  const double xnorm = OneNorm(x);
+  const double scale = anorm * xnorm;
   {
-    ProgressPhase phase(0.4, 0.7);
+    ProgressPhase phase(adjoint ? 0.4 : 0.0, adjoint ? 0.7 : 0.5);
     c.right = OperatorOneNorm(InverseResidual(a, x, s, true));
   }
   {
-    ProgressPhase phase(0.7, 1.0);
+    ProgressPhase phase(adjoint ? 0.7 : 0.5, 1.0);
     c.left = OperatorOneNorm(InverseResidual(a, x, s, false));
   }
   if (scale > 0.0) {
@@ -115,6 +120,24 @@ InverseCheck CheckInverseScaled(const Matrix& a, const Matrix& x, bool adjoint, 
     c.left.value /= scale;
   }
   const double tolerance = Tolerance(a);
+  if (scale > 0.0 && std::min(c.right.value, c.left.value) <= tolerance) {
+    // X is an inverse of A as good as rounding allows: X = A⁻¹(I + R) with R = A·X − I
+    // (or the like on the left), so ‖X‖₁ is ‖A⁻¹‖₁ to within a factor 1 ± ‖R‖₁, and
+    // ‖A‖₁‖X‖₁ is κ₁(A) itself, where the library's estimate is a lower bound.
+    const long double kappa = adjoint ? (s != 0.0L ? static_cast<long double>(scale) / std::fabs(s)
+                                                   : static_cast<long double>(INFINITY))
+                                      : static_cast<long double>(scale);
+    c.conditioning.kappa = static_cast<double>(kappa);
+    c.conditioning.rcond = c.conditioning.kappa > 0.0 ? 1.0 / c.conditioning.kappa : INFINITY;
+    c.conditioning.fromInverse = true;
+  } else {
+    // A result that is no inverse says nothing of A's condition: the library's
+    // estimate from an elimination of A.
+    ProgressPhase phase(1.0, 1.0);
+    const long double determinant = c.conditioning.determinant;
+    c.conditioning = ConditionOne(a);
+    if (adjoint) c.conditioning.determinant = determinant;
+  }
   CheckReport& r = c.report;
   r.subject = subject;
   const std::string target = adjoint ? "det(A)·I" : "I";
@@ -122,7 +145,7 @@ InverseCheck CheckInverseScaled(const Matrix& a, const Matrix& x, bool adjoint, 
                     ResidualWords(c.right.value, tolerance));
   r.lines.push_back("‖X·A − " + target + "‖₁ / (‖A‖₁‖X‖₁) = " + Estimated(c.left) + ": " +
                     ResidualWords(c.left.value, tolerance));
-  r.lines.push_back("κ₁(A) = " + Number(c.conditioning.kappa) + ": " + DigitsPhrase(c.conditioning.kappa));
+  r.lines.push_back(KappaLine(c.conditioning, adjoint ? "‖A‖₁‖X‖₁ / |det(A)|" : "‖A‖₁‖X‖₁"));
   if (c.conditioning.singular()) {
     r.verdict = kSingular;
   } else if (std::min(c.right.value, c.left.value) > tolerance) {
@@ -181,7 +204,7 @@ DeterminantCheck CheckDeterminant(const Matrix& a, double determinant) {
   CheckReport& r = c.report;
   r.subject = subject;
   r.lines.push_back("det(A) = " + Precise(determinant));
-  r.lines.push_back("κ₁(A) = " + Number(c.conditioning.kappa) + ": " + DigitsPhrase(c.conditioning.kappa));
+  r.lines.push_back(KappaLine(c.conditioning, ""));
   r.lines.push_back("smallest pivot relative to the largest entry: " + Number(c.conditioning.smallestPivot));
   if (determinant == 0.0) {
     r.lines.push_back("the determinant is exact zero only because a pivot cancelled exactly");
@@ -218,6 +241,10 @@ LUCheck CheckLU(const Matrix& a, const Matrix& l, const Matrix& u, const Matrix&
     c.report = Unmeasurable(subject, "an entry is not a finite number");
     return c;
   }
+  // Factors that are the triangles they should be are multiplied as such; others in
+  // full, so that a stray entry still shows in the residual.
+  const Triangle lower = HasTriangle(l, Triangle::Lower) ? Triangle::Lower : Triangle::None;
+  const Triangle upper = HasTriangle(u, Triangle::Upper) ? Triangle::Upper : Triangle::None;
   Operator op;
   op.rows = m;
   op.cols = n;
@@ -225,8 +252,8 @@ LUCheck CheckLU(const Matrix& a, const Matrix& l, const Matrix& u, const Matrix&
     Wide av;
     Wide t;
     MultiplyWide(a, v, av);
-    MultiplyWide(u, v, t);
-    MultiplyWide(l, t, y);
+    MultiplyWide(u, v, t, upper);
+    MultiplyWide(l, t, y, lower);
     for (std::size_t i = 0; i < y.size(); ++i) y[i] = av[rows[i]] - y[i];
   };
   op.applyT = [&](const Wide& v, Wide& y) {
@@ -236,8 +263,8 @@ LUCheck CheckLU(const Matrix& a, const Matrix& l, const Matrix& u, const Matrix&
     Wide t;
     Wide second;
     MultiplyWideT(a, pv, first);
-    MultiplyWideT(l, v, t);
-    MultiplyWideT(u, t, second);
+    MultiplyWideT(l, v, t, lower);
+    MultiplyWideT(u, t, second, upper);
     y.resize(first.size());
     for (std::size_t j = 0; j < first.size(); ++j) y[j] = first[j] - second[j];
   };
@@ -275,6 +302,7 @@ QRCheck CheckQR(const Matrix& a, const Matrix& q, const Matrix& r) {
     c.report = Unmeasurable(subject, "an entry is not a finite number");
     return c;
   }
+  const Triangle upper = HasTriangle(r, Triangle::Upper) ? Triangle::Upper : Triangle::None;
   Operator residual;
   residual.rows = m;
   residual.cols = n;
@@ -282,7 +310,7 @@ QRCheck CheckQR(const Matrix& a, const Matrix& q, const Matrix& r) {
     Wide av;
     Wide t;
     MultiplyWide(a, v, av);
-    MultiplyWide(r, v, t);
+    MultiplyWide(r, v, t, upper);
     MultiplyWide(q, t, y);
     for (std::size_t i = 0; i < y.size(); ++i) y[i] = av[i] - y[i];
   };
@@ -291,7 +319,7 @@ QRCheck CheckQR(const Matrix& a, const Matrix& q, const Matrix& r) {
     Wide t;
     MultiplyWideT(a, v, first);
     MultiplyWideT(q, v, t);
-    MultiplyWideT(r, t, y);
+    MultiplyWideT(r, t, y, upper);
     for (std::size_t j = 0; j < y.size(); ++j) y[j] = first[j] - y[j];
   };
   Operator orthogonality;
@@ -509,7 +537,7 @@ SystemCheck CheckSquareSystem(const Matrix& a, const Matrix& b, const Matrix& x,
   r.subject = subject;
   r.lines.push_back("‖A·x − b‖∞ / (‖A‖∞‖x‖∞ + ‖b‖∞) = " + Number(c.residual) + ": " +
                     ResidualWords(c.residual, Tolerance(a)));
-  r.lines.push_back("κ₁(A) = " + Number(c.kappa) + ": " + DigitsPhrase(c.kappa));
+  r.lines.push_back(KappaLine(cond, ""));
   if (cond.singular()) {
     r.verdict = kSingular;
   } else if (c.residual > Tolerance(a)) {

@@ -19,18 +19,27 @@ inline constexpr std::int32_t kExactOrder = 100;
 double OneNorm(const Matrix& a);      // largest column sum of |a(i, j)|
 double InfNorm(const Matrix& a);      // largest row sum
 double LargestEntry(const Matrix& a); // largest |a(i, j)|
+bool AllFinite(const Matrix& a);      // no entry is infinite or NaN
 
 // What an LU factorization says of a square matrix: the program's elimination with
 // partial pivoting, and the reference library's estimate of the condition from it.
+// The norms, products and scans here run on the program's teams, each sum whole on
+// one member in the order written, so that a team changes no bit of a result.
 struct Conditioning {
   double kappa = 0.0;          // 1-norm condition number; infinite when singular
   double rcond = 0.0;          // its reciprocal, as estimated by the library
   double smallestPivot = 0.0;  // smallest |u(i, i)| relative to the largest |a(i, j)|
   bool exactZeroPivot = false; // a pivot came out exactly 0
   long double determinant = 0; // product of the pivots with the exchanges' sign
+  // κ₁ = ‖A‖₁‖X‖₁ of a computed inverse X (for an adjoint, divided by |det(A)|), not
+  // the library's estimate; rcond is then its reciprocal.
+  bool fromInverse = false;
   bool singular() const { return !(rcond > kEpsilon); }
 };
 Conditioning ConditionOne(const Matrix& a);
+// The same elimination's pivot numbers (smallest pivot, exact zero, determinant)
+// without the library's estimate: kappa and rcond stay 0.
+Conditioning PivotsOne(const Matrix& a);
 
 // The 1-norm condition number of an upper triangular matrix (the R of a QR).
 double TriangularConditionOne(const Matrix& r);
@@ -55,10 +64,20 @@ struct NormMeasure {
 // otherwise by Hager's estimator with Higham's extra test vector.
 NormMeasure OperatorOneNorm(const Operator& op);
 
-// y = a x with every sum in long double.
-void MultiplyWide(const Matrix& a, const std::vector<long double>& x, std::vector<long double>& y);
-// y = aᵀ x with every sum in long double.
-void MultiplyWideT(const Matrix& a, const std::vector<long double>& x, std::vector<long double>& y);
+// Where a matrix's nonzero entries may lie: anywhere, or on and below (above) the
+// diagonal. A product with a triangle passes over the exact zeros beside it, which
+// changes no bit: a zero term leaves a long-double sum as it was, and a sum that
+// starts at +0 never becomes −0.
+enum class Triangle { None, Lower, Upper };
+// Whether every entry outside the triangle is an exact zero.
+bool HasTriangle(const Matrix& a, Triangle t);
+
+// y = a x with every sum in long double; a's entries outside `t` must be exact zeros.
+void MultiplyWide(const Matrix& a, const std::vector<long double>& x, std::vector<long double>& y,
+                  Triangle t = Triangle::None);
+// y = aᵀ x with every sum in long double; a's entries outside `t` must be exact zeros.
+void MultiplyWideT(const Matrix& a, const std::vector<long double>& x, std::vector<long double>& y,
+                   Triangle t = Triangle::None);
 
 // One entry of a grid at the level of rounding noise.
 struct NoiseEntry {

@@ -20,15 +20,27 @@ std::uint64_t Mix(std::uint64_t h, std::uint64_t v) {
   return h;
 }
 
+// The entries in runs of kRun, each run mixed on its own (four runs side by side, so
+// that the mixing is not one long chain) and the runs' values mixed in order.
 std::uint64_t Fingerprint(const Matrix& m, std::uint64_t h = 0) {
   h = Mix(h, static_cast<std::uint64_t>(m.rows()));
   h = Mix(h, static_cast<std::uint64_t>(m.cols()));
   const std::size_t count = static_cast<std::size_t>(m.rows()) * static_cast<std::size_t>(m.cols());
-  for (std::size_t k = 0; k < count; ++k) {
+  constexpr std::size_t kRun = 1024;
+  const auto bitsAt = [&m](std::size_t k) {
     std::uint64_t bits = 0;
     std::memcpy(&bits, m.data() + k, sizeof bits);
-    h = Mix(h, bits);
+    return bits;
+  };
+  std::size_t k = 0;
+  for (; k + 4 * kRun <= count; k += 4 * kRun) {
+    std::uint64_t r[4] = {1, 2, 3, 4};
+    for (std::size_t e = 0; e < kRun; ++e) {
+      for (std::size_t q = 0; q < 4; ++q) r[q] = Mix(r[q], bitsAt(k + q * kRun + e));
+    }
+    for (std::uint64_t v : r) h = Mix(h, v);
   }
+  for (; k < count; ++k) h = Mix(h, bitsAt(k));
   return h;
 }
 
@@ -74,8 +86,11 @@ checks::CheckReport NoiseOnly(const Workbench& wb, FrameId f) {
 // The rows [1, rows] and columns [first, last] of m.
 Matrix Columns(const Matrix& m, std::int32_t first, std::int32_t last) {
   Matrix part(m.rows(), last - first + 1);
-  for (std::int32_t i = 1; i <= m.rows(); ++i) {
-    for (std::int32_t j = first; j <= last; ++j) part(i, j - first + 1) = m(i, j);
+  const std::size_t width = static_cast<std::size_t>(last - first + 1);
+  for (std::int32_t i = 0; i < m.rows(); ++i) {
+    const double* from = m.data() + static_cast<std::size_t>(i) * static_cast<std::size_t>(m.cols()) +
+                         static_cast<std::size_t>(first - 1);
+    std::copy(from, from + width, part.data() + static_cast<std::size_t>(i) * width);
   }
   return part;
 }

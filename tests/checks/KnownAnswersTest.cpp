@@ -2,6 +2,7 @@
 // the known value, each verdict's words.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -16,6 +17,7 @@
 #include "numeric/LUFactors.h"
 #include "numeric/QRFactors.h"
 #include "numeric/Systems.h"
+#include "numeric/Threads.h"
 #include "support/Matrices.h"
 
 namespace mxb::checks {
@@ -94,6 +96,37 @@ TEST(KnownAnswers, InverseOfHilbertMatrices) {
     // A Gauss-Jordan inverse is a good left or right inverse: one residual at rounding.
     EXPECT_LE(std::min(check.right.value, check.left.value), 10.0 * c.a.rows() * kEpsilon);
   }
+}
+
+// An inverse whose residual is at rounding gives κ₁ = ‖A‖₁‖X‖₁ itself, the library's
+// estimate a lower bound within a factor 3 of it; an "inverse" that is none leaves κ₁
+// to the estimate.
+TEST(KnownAnswers, ConditionFromTheInverseAgainstTheEstimate) {
+  for (const std::int32_t n : {6, 10}) {
+    SCOPED_TRACE(n);
+    const Matrix h = Hilbert(n);
+    const InverseCheck check = CheckInverse(h, *Inverse(h).inverse);
+    SCOPED_TRACE(Lines(check.report));
+    const Conditioning estimate = ConditionOne(h);
+    EXPECT_TRUE(check.conditioning.fromInverse);
+    EXPECT_FALSE(estimate.fromInverse);
+    // ‖X‖₁ is ‖A⁻¹‖₁ to within about κ·ε: 1E-02 for order 10.
+    EXPECT_LE(estimate.kappa, check.conditioning.kappa * (1.0 + 1e-2));
+    EXPECT_GE(estimate.kappa, check.conditioning.kappa / 3.0);
+    EXPECT_TRUE(HasLine(check.report, "of 16 digits may be lost (‖A‖₁‖X‖₁)"));
+  }
+  const Matrix h = Hilbert(6);
+  Matrix wrong = *Inverse(h).inverse;
+  wrong(1, 1) *= 2.0;
+  const InverseCheck check = CheckInverse(h, wrong);
+  EXPECT_FALSE(check.conditioning.fromInverse);
+  EXPECT_TRUE(Within(check.conditioning.kappa, 2.9e7, 1.1)) << check.conditioning.kappa;
+  EXPECT_TRUE(HasLine(check.report, "(the reference library's estimate)"));
+  EXPECT_EQ(check.report.verdict, "not trustworthy: the residuals are larger than rounding explains");
+  // An adjoint's κ₁ is ‖A‖₁‖X‖₁ / |det(A)|.
+  const InverseCheck adjoint = CheckAdjoint(h, *AdjointByInverse(h).adjoint);
+  EXPECT_TRUE(adjoint.conditioning.fromInverse);
+  EXPECT_TRUE(Within(adjoint.conditioning.kappa, check.conditioning.kappa, 1.1));
 }
 
 TEST(KnownAnswers, AdjointResidualIsOfDetTimesIdentity) {
@@ -175,6 +208,11 @@ TEST(KnownAnswers, LUFactorsResidualAndGrowth) {
   Matrix other = Hilbert(6);
   other(3, 3) = 7.0;
   EXPECT_EQ(CheckLU(other, lu.L, lu.U, lu.map).report.verdict, "not trustworthy: L·U does not reproduce P·A");
+  // So is an L with an entry above its diagonal: it is multiplied in full.
+  LUFactorsResult stray = lu;
+  stray.L(2, 5) = 1e-3;
+  EXPECT_EQ(CheckLU(Hilbert(6), stray.L, stray.U, stray.map).report.verdict,
+            "not trustworthy: L·U does not reproduce P·A");
 }
 
 TEST(KnownAnswers, QRLosesOrthogonalityOnIllConditionedMatrices) {
@@ -376,6 +414,126 @@ TEST(KnownAnswers, EstimatedNormsStayWithinAFactorOfTheTrueOne) {
   EXPECT_GT(check.right.value, 0.0);
   EXPECT_EQ(check.report.verdict, kAccurate);
   EXPECT_TRUE(HasLine(check.report, "(estimated)"));
+}
+
+}  // namespace
+}  // namespace mxb::checks
+
+namespace mxb::checks {
+namespace {
+
+// Random entries in [-0.5, 0.5), the same on every run.
+Matrix Random(std::int32_t rows, std::int32_t cols, std::uint64_t state) {
+  Matrix m(rows, cols);
+  for (std::int32_t i = 1; i <= rows; ++i) {
+    for (std::int32_t j = 1; j <= cols; ++j) {
+      state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+      m(i, j) = static_cast<double>(state >> 11) / 9007199254740992.0 - 0.5;
+    }
+  }
+  return m;
+}
+
+// The condition estimate's own LU, by panels over the program's teams, on orders that
+// take several panels: the determinant and the estimate against the program's own.
+TEST(KnownAnswers, ConditionOfLargerMatricesByPanels) {
+  AssumeFreeCores(4);
+  for (const std::int32_t n : {65, 150, 333}) {
+    SCOPED_TRACE(n);
+    Matrix a = Random(n, n, 99 + static_cast<std::uint64_t>(n));
+    const Conditioning c = ConditionOne(a);
+    const double det = Determinant(a).value;
+    EXPECT_NEAR(static_cast<double>(c.determinant) / det, 1.0, 1e-9);
+    const LUFactorsResult lu = LUFactors(a, true);
+    double smallest = INFINITY;
+    for (std::int32_t i = 1; i <= n; ++i) smallest = std::min(smallest, std::fabs(lu.U(i, i)));
+    EXPECT_NEAR(c.smallestPivot / (smallest / LargestEntry(a)), 1.0, 1e-6);
+    const double exact = OneNorm(a) * OneNorm(*Inverse(a).inverse);
+    EXPECT_LE(c.kappa, exact * (1.0 + 1e-6));
+    EXPECT_GE(c.kappa, exact / 3.0);
+    EXPECT_FALSE(c.exactZeroPivot);
+    // Two equal rows, one in a later panel: singular to working precision (the
+    // library's products need not cancel to an exact 0).
+    for (std::int32_t j = 1; j <= n; ++j) a(n - 1, j) = a(2, j);
+    const Conditioning singular = ConditionOne(a);
+    EXPECT_TRUE(singular.singular()) << singular.rcond;
+    EXPECT_LE(singular.smallestPivot, 1e-12);
+  }
+  AssumeFreeCores(0);
+}
+
+// The norms, products and scans give the bits of their plain loops (every sum in
+// long double in the order written) on a team of any size, on shapes large enough
+// for a team that leave a remainder to the four rows at once.
+TEST(KnownAnswers, TeamsKeepEveryBitOfThePlainLoops) {
+  constexpr std::int32_t m = 401;
+  constexpr std::int32_t n = 403;
+  const Matrix a = Random(m, n, 7);
+  std::vector<long double> x(n);
+  std::vector<long double> xt(m);
+  for (std::size_t j = 0; j < x.size(); ++j) x[j] = 1.0L / (1.0L + static_cast<long double>(j));
+  for (std::size_t i = 0; i < xt.size(); ++i) xt[i] = (i % 3 == 0 ? -1.0L : 0.5L) + static_cast<long double>(i) / 7.0L;
+  std::vector<long double> y(m, 0.0L);
+  std::vector<long double> yt(n, 0.0L);
+  std::vector<long double> columns(n, 0.0L);
+  std::vector<long double> rows(m, 0.0L);
+  for (std::int32_t i = 1; i <= m; ++i) {
+    for (std::int32_t j = 1; j <= n; ++j) {
+      const double v = a(i, j);
+      y[static_cast<std::size_t>(i - 1)] += static_cast<long double>(v) * x[static_cast<std::size_t>(j - 1)];
+      yt[static_cast<std::size_t>(j - 1)] += static_cast<long double>(v) * xt[static_cast<std::size_t>(i - 1)];
+      columns[static_cast<std::size_t>(j - 1)] += std::fabs(v);
+      rows[static_cast<std::size_t>(i - 1)] += std::fabs(v);
+    }
+  }
+  const double one = static_cast<double>(*std::max_element(columns.begin(), columns.end()));
+  const double inf = static_cast<double>(*std::max_element(rows.begin(), rows.end()));
+  // Noise in the first and the last band of rows, listed in row order.
+  Matrix noisy = Random(700, 701, 8);
+  noisy(1, 5) = 1e-20;
+  noisy(699, 2) = -3e-20;
+  noisy(700, 701) = 2e-20;
+  for (const int threads : {1, 3, 8}) {
+    SCOPED_TRACE(threads);
+    AssumeFreeCores(threads);
+    SetThreadLimit(threads);
+    (void)TakeWidestTeam();
+    std::vector<long double> got;
+    MultiplyWide(a, x, got);
+    ASSERT_EQ(got.size(), y.size());
+    for (std::size_t i = 0; i < y.size(); ++i) EXPECT_EQ(got[i], y[i]) << i;
+    MultiplyWideT(a, xt, got);
+    ASSERT_EQ(got.size(), yt.size());
+    for (std::size_t j = 0; j < yt.size(); ++j) EXPECT_EQ(got[j], yt[j]) << j;
+    EXPECT_EQ(OneNorm(a), one);
+    EXPECT_EQ(InfNorm(a), inf);
+    const NoiseScan scan = RoundingNoise(noisy);
+    ASSERT_EQ(scan.count, 3);
+    EXPECT_EQ(scan.entries[0].row, 1);
+    EXPECT_EQ(scan.entries[1].row, 699);
+    EXPECT_EQ(scan.entries[2].col, 701);
+    // Triangles, passed over beside them, give the full products' bits.
+    for (const Triangle t : {Triangle::Lower, Triangle::Upper}) {
+      Matrix tri = a;
+      for (std::int32_t i = 1; i <= m; ++i) {
+        for (std::int32_t j = 1; j <= n; ++j) {
+          if (t == Triangle::Lower ? j > i : j < i) tri(i, j) = 0.0;
+        }
+      }
+      EXPECT_TRUE(HasTriangle(tri, t));
+      EXPECT_FALSE(HasTriangle(a, t));
+      std::vector<long double> full;
+      MultiplyWide(tri, x, full);
+      MultiplyWide(tri, x, got, t);
+      EXPECT_TRUE(got == full);
+      MultiplyWideT(tri, xt, full);
+      MultiplyWideT(tri, xt, got, t);
+      EXPECT_TRUE(got == full);
+    }
+    if (threads > 1) EXPECT_GT(TakeWidestTeam(), 1);
+  }
+  SetThreadLimit(0);
+  AssumeFreeCores(0);
 }
 
 }  // namespace
