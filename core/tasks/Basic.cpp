@@ -93,7 +93,7 @@ void ShiftAByScalar(Core& core, std::string_view caption) {
   RecordSlots(core, "Shift A by scalar", {FrameId::A}, [&] { ReplaceA(core, std::move(*r)); });
 }
 
-void TestSymmetry(Core& core, std::string_view caption) {
+void TestSymmetry(Core& core, std::string_view /*caption: comparisons raise no fault to name*/) {
   Workbench& wb = core.wb;
   // Comparisons only: no arithmetic to watch.
   wb.symmetric = IsSymmetric(wb.A());

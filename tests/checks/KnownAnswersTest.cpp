@@ -530,7 +530,9 @@ TEST(KnownAnswers, TeamsKeepEveryBitOfThePlainLoops) {
       MultiplyWideT(tri, xt, got, t);
       EXPECT_TRUE(got == full);
     }
-    if (threads > 1) EXPECT_GT(TakeWidestTeam(), 1);
+    if (threads > 1) {
+      EXPECT_GT(TakeWidestTeam(), 1);
+    }
   }
   SetThreadLimit(0);
   AssumeFreeCores(0);

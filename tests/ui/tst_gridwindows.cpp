@@ -305,7 +305,7 @@ class GridWindowsTest : public QObject {
     QFETCH(QRect, screen);
     QFETCH(QRect, partner);
     QFETCH(QPoint, place);
-    const QRect frame = PlaceNewWindow({.available = screen, .wanted = QSize(400, 300), .partner = partner});
+    const QRect frame = PlaceNewWindow({.available = screen, .mainWindow = std::nullopt, .wanted = QSize(400, 300), .partner = partner});
     QCOMPARE(frame.topLeft(), place);
     QCOMPARE(frame.size(), QSize(400, 300));
   }
