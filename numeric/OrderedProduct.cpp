@@ -226,7 +226,8 @@ void RunSplit(const Problem& p, int threads, TeamLoad load) {
   const Grid g = GridFor(shape, threads);
   const int parts = g.rowParts * g.colParts;
   std::atomic<int> next{0};
-  RunTeam(
+  // A member that has not started by the time the blocks are all taken is let go.
+  RunTasks(
       threads,
       [&](int, int) {
         for (int part = next.fetch_add(1); part < parts; part = next.fetch_add(1)) {

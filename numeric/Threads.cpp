@@ -71,8 +71,11 @@ thread_local bool tInTeam = false;
 
 // How long a waiting thread spins before it sleeps: long enough to catch the next
 // step of a routine that runs teams back to back, short enough that idle members do
-// not keep the cores from other work.
-constexpr auto kSpin = std::chrono::microseconds(100);
+// not keep the cores from other work. An elimination runs a team after each leaf
+// of some hundred microseconds on the calling thread; a member woken from its sleep
+// took 100 to 250 microseconds to start on this virtual machine, spinning ones 3 to
+// 15 (teams of 2 to 8).
+constexpr auto kSpin = std::chrono::microseconds(1000);
 
 void Relax() {
 #if defined(__x86_64__) || defined(__i386__)
@@ -114,8 +117,11 @@ struct Team {
 };
 
 // A member's state: Idle while it waits for a team (and while it is handed out),
-// Run once a caller has given it its part, Stop when the pool lets it go.
-enum MemberState : int { kIdle = 0, kRun = 1, kStop = 2 };
+// Run once a caller has given it its part, Busy once it has taken the part up, Stop
+// when the pool lets it go. A caller whose body is made of tasks takes a part back
+// from Run to Idle when the member has not taken it up by the time the caller is
+// done.
+enum MemberState : int { kIdle = 0, kRun = 1, kStop = 2, kBusy = 3 };
 
 // One pooled thread. It lives as long as its thread, and its state is the one word
 // both sides wait on, so nothing of a finished team is touched after its caller
@@ -148,8 +154,10 @@ void RunPart(Team& team, int t) {
 void MemberLoop(Member* m) {
   tInTeam = true;
   for (;;) {
-    const int s = WaitWhile(m->state, kIdle);
+    int s = WaitWhile(m->state, kIdle);
     if (s == kStop) break;
+    // The part is this member's only if the caller has not taken it back.
+    if (s != kRun || !m->state.compare_exchange_strong(s, kBusy, std::memory_order_acq_rel)) continue;
     RunPart(*m->team, m->t);
     m->team = nullptr;
     m->state.store(kIdle, std::memory_order_release);
@@ -325,7 +333,9 @@ int ThreadsFor(double work, std::int64_t pieces, const TeamThreshold& threshold)
   return static_cast<int>(std::max<std::int64_t>(1, t));
 }
 
-void RunTeamRaw(int threads, TeamLoad load, void (*body)(void*, int, int), void* context) {
+namespace {
+
+void RunTeamOf(int threads, TeamLoad load, void (*body)(void*, int, int), void* context, bool tasks) {
   const bool nested = tInTeam;
   if (!nested) threads = std::min(threads, ThreadCap());
   // On a machine that others share, a team of every core waits at each join for
@@ -370,7 +380,14 @@ void RunTeamRaw(int threads, TeamLoad load, void (*body)(void*, int, int), void*
     }
   }
   tInTeam = false;
-  for (Member* m = chain; m != nullptr; m = m->next) WaitWhile(m->state, kRun);
+  for (Member* m = chain; m != nullptr; m = m->next) {
+    int s = kRun;
+    // A member that has not started yet is not waited for when the body is tasks:
+    // on a busy machine it may wait long for a core.
+    if (tasks && m->state.compare_exchange_strong(s, kIdle, std::memory_order_acq_rel)) continue;
+    for (s = m->state.load(std::memory_order_acquire); s != kIdle; s = m->state.load(std::memory_order_acquire))
+      WaitWhile(m->state, s);
+  }
   ThePool().Give(chain);
 
   {
@@ -380,6 +397,16 @@ void RunTeamRaw(int threads, TeamLoad load, void (*body)(void*, int, int), void*
   const int raised = team.raised.load(std::memory_order_relaxed);
   if (raised != 0) std::feraiseexcept(raised);
   if (team.failure) std::rethrow_exception(team.failure);
+}
+
+}  // namespace
+
+void RunTeamRaw(int threads, TeamLoad load, void (*body)(void*, int, int), void* context) {
+  RunTeamOf(threads, load, body, context, false);
+}
+
+void RunTasksRaw(int threads, TeamLoad load, void (*body)(void*, int, int), void* context) {
+  RunTeamOf(threads, load, body, context, true);
 }
 
 std::optional<std::thread> TryStartThread(std::function<void()> run) {

@@ -68,6 +68,13 @@ enum class TeamLoad {
 void RunTeamRaw(int threads, TeamLoad load, void (*body)(void* context, int t, int count),
                 void* context);
 
+// The same for a body that shares its work out as tasks that the members take as
+// they come free and never waits for another member: members that have not started
+// by the time the calling thread's own call returns are let go without running, so
+// that one waiting for a core holds up no one. count is then the most members that
+// may take part.
+void RunTasksRaw(int threads, TeamLoad load, void (*body)(void* context, int t, int count), void* context);
+
 // This process's own share of the one-minute load average, as the system counts it:
 // each team adds its threads for as long as it ran, and the share decays as the
 // system's average does (by e every minute). The cores that others leave free are the
@@ -111,6 +118,15 @@ template <class F>
 void RunTeam(int threads, F&& body, TeamLoad load = TeamLoad::Adapt) {
   using Body = std::remove_reference_t<F>;
   RunTeamRaw(
+      threads, load,
+      [](void* context, int t, int count) { (*static_cast<Body*>(context))(t, count); },
+      const_cast<void*>(static_cast<const void*>(&body)));
+}
+
+template <class F>
+void RunTasks(int threads, F&& body, TeamLoad load = TeamLoad::Adapt) {
+  using Body = std::remove_reference_t<F>;
+  RunTasksRaw(
       threads, load,
       [](void* context, int t, int count) { (*static_cast<Body*>(context))(t, count); },
       const_cast<void*>(static_cast<const void*>(&body)));

@@ -162,6 +162,43 @@ TEST(RunTeam, EveryMemberRunsOnceAndAllAtOnce) {
   }
 }
 
+// A team of tasks lets go the members that have not started by the time the caller
+// is done; the pool must come out of that whole: every task taken exactly once, no
+// member running a part that was taken back, and the teams after it, tasks or
+// not, getting every member they are promised.
+TEST(RunTasks, TakesBackThePartsOfLateMembersAndLeavesThePoolWhole) {
+  AssumeFreeCores(Cores());
+  const int threads = std::min(Cores(), 4);
+  for (int round = 0; round < 300; ++round) {
+    constexpr int kTasks = 64;
+    std::vector<std::atomic<int>> taken(kTasks);
+    std::atomic<int> next{0};
+    std::atomic<int> ran{0};
+    // Short tasks, so that the caller often takes them all before a member starts.
+    RunTasks(threads, [&](int, int count) {
+      EXPECT_LE(count, threads);
+      ran.fetch_add(1);
+      for (int task = next.fetch_add(1); task < kTasks; task = next.fetch_add(1)) taken[task].fetch_add(1);
+    });
+    EXPECT_GE(ran.load(), 1);
+    for (int task = 0; task < kTasks; ++task) ASSERT_EQ(taken[task].load(), 1) << "round " << round << ", task " << task;
+    if (round % 10 != 0) continue;
+    // A team whose members wait for one another still gets them all.
+    std::atomic<int> arrived{0};
+    std::atomic<bool> timedOut{false};
+    RunTeam(threads, [&](int, int count) {
+      arrived.fetch_add(1);
+      const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+      while (arrived.load() < count && !timedOut) {
+        if (std::chrono::steady_clock::now() > until) timedOut = true;
+        std::this_thread::yield();
+      }
+    });
+    ASSERT_FALSE(timedOut) << "round " << round << ": a member never came";
+  }
+  AssumeFreeCores(0);
+}
+
 class RecordingSink : public ProgressSink {
  public:
   bool Advance(double) override {
