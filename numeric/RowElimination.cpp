@@ -147,8 +147,11 @@ class Eliminator {
   std::int32_t Panel(std::int32_t c0, std::int32_t c1) {
     const std::int32_t rows = m_ - c0;
     const int wanted = std::min({kLeafThreads, ThreadLimit(), rows / kLeafRowsPerThread});
-    const int threads = wanted > 1 ? ThreadsFor(static_cast<double>(rows) * (c1 - c0), wanted, {0.0, 0.0, wanted}) : 1;
-    if (threads <= 1 || FreeCores() <= 1) return Leaf(c0, c1, c1);
+    int threads = wanted > 1 ? ThreadsFor(static_cast<double>(rows) * (c1 - c0), wanted, {0.0, 0.0, wanted}) : 1;
+    // Every thread must reach every step: the team takes only the cores that the
+    // machine's load leaves free.
+    if (threads > 1) threads = std::min(threads, FreeCores());
+    if (threads <= 1) return Leaf(c0, c1, c1);
     return LeafOnTeam(c0, c1, threads);
   }
 
@@ -162,7 +165,11 @@ class Eliminator {
     // at Cancel between them.
     const std::int64_t pieces =
         static_cast<std::int64_t>((m_ - s0 + kTileRows - 1) / kTileRows) * ((j1 - j0 + kTileCols - 1) / kTileCols);
-    const int threads = work < kCheckWork ? ThreadsFor(work, pieces, kBringThreshold) : 1;
+    int threads = work < kCheckWork ? ThreadsFor(work, pieces, kBringThreshold) : 1;
+    // The tasks are cut for the threads that the machine's load leaves: cut for a
+    // team that is not there, the calling thread would pack the same rows and
+    // columns over and over.
+    if (threads > 1) threads = std::min(threads, FreeCores());
     if (threads <= 1) {
       Triangle(s0, s1, j0, j1);
       Apply(s0, s1, s1, m_, j0, j1);
