@@ -196,6 +196,23 @@ TEST(RunTasks, TakesBackThePartsOfLateMembersAndLeavesThePoolWhole) {
     });
     ASSERT_FALSE(timedOut) << "round " << round << ": a member never came";
   }
+  // Whoever takes a task: its flags reach the calling thread, and its exception comes
+  // out of the team.
+  for (int round = 0; round < 20; ++round) {
+    std::atomic<int> next{0};
+    std::feclearexcept(FE_ALL_EXCEPT);
+    volatile double big = 1e308;
+    EXPECT_THROW(RunTasks(threads,
+                          [&](int, int) {
+                            for (int task = next.fetch_add(1); task < 8; task = next.fetch_add(1)) {
+                              if (task == 5) big = big * 10.0;
+                              if (task == 7) throw std::runtime_error("task failed");
+                            }
+                          }),
+                 std::runtime_error);
+    EXPECT_NE(std::fetestexcept(FE_OVERFLOW), 0) << "round " << round;
+    std::feclearexcept(FE_ALL_EXCEPT);
+  }
   AssumeFreeCores(0);
 }
 
