@@ -26,6 +26,11 @@ constexpr std::int32_t kTriangleLeaf = 32;
 constexpr double kCheckWork = 2e9;
 // Matrices of at most this many entries are eliminated without blocks.
 constexpr double kDirectEntries = 64.0 * 64.0;
+// From this many steps on an elimination shares its leaves and its narrow updates
+// out over teams; below, a leaf goes on the calling thread and only the updates
+// large enough for the ordered update's own team get one. At order 500 on a shared
+// 15-core machine the many small teams cost more than they saved (docs/PERFORMANCE.md).
+constexpr std::int32_t kTeamSteps = 640;
 // A leaf goes on a team when each thread has at least this many of its rows: the
 // team meets once a step, and with fewer rows a thread's share costs less than the
 // meeting.
@@ -145,6 +150,7 @@ class Eliminator {
 
   // Steps [c0, c1) of a leaf, on a team when its rows are many.
   std::int32_t Panel(std::int32_t c0, std::int32_t c1) {
+    if (steps_ < kTeamSteps) return Leaf(c0, c1, c1);
     const std::int32_t rows = m_ - c0;
     const int wanted = std::min({kLeafThreads, ThreadLimit(), rows / kLeafRowsPerThread});
     int threads = wanted > 1 ? ThreadsFor(static_cast<double>(rows) * (c1 - c0), wanted, {0.0, 0.0, wanted}) : 1;
@@ -165,7 +171,7 @@ class Eliminator {
     // at Cancel between them.
     const std::int64_t pieces =
         static_cast<std::int64_t>((m_ - s0 + kTileRows - 1) / kTileRows) * ((j1 - j0 + kTileCols - 1) / kTileCols);
-    int threads = work < kCheckWork ? ThreadsFor(work, pieces, kBringThreshold) : 1;
+    int threads = work < kCheckWork && steps_ >= kTeamSteps ? ThreadsFor(work, pieces, kBringThreshold) : 1;
     // The tasks are cut for the threads that the machine's load leaves: cut for a
     // team that is not there, the calling thread would pack the same rows and
     // columns over and over.

@@ -382,11 +382,11 @@ TEST_P(SameBitsSolverFaults, ZeroPivotsAndFaults) {
   Report(s);
 }
 
-// From some hundred rows on, the elimination's leaves share their rows out over a
-// team that picks each step's pivot from the threads' candidates and exchanges rows
-// from copies, and its updates go by slices and blocks: ties between the threads'
-// rows, stops, skipped steps, failures without pivoting and NaN pivots must come out
-// as in the plain loop.
+// From 640 steps on, the elimination's leaves share their rows out over a team
+// that picks each step's pivot from the threads' candidates and exchanges rows from
+// copies, and its updates go by slices and blocks: ties between the threads' rows,
+// stops, skipped steps, failures without pivoting and NaN pivots must come out as
+// in the plain loop.
 class SameBitsEliminationTeam : public SameBits {};
 
 TEST_F(SameBitsEliminationTeam, LeavesAndUpdatesSharedOut) {
@@ -427,7 +427,7 @@ TEST_F(SameBitsEliminationTeam, LeavesAndUpdatesSharedOut) {
       if (std::string(candidate.name) == name) s = &candidate;
     ASSERT_NE(s, nullptr) << name;
     for (const Case& c : cases) {
-      std::vector<Matrix> in = s->inputs(c.kind, 300);
+      std::vector<Matrix> in = s->inputs(c.kind, 650);
       c.change(in[0]);
       Compare(*s, in, c.name);
     }
