@@ -68,6 +68,10 @@ class Eliminator {
   }
 
   RowElimination Run() {
+    // The teams only while the machine's load leaves more than half the cores free:
+    // on a shared 15-core machine at a load average of 5 to 10 the many teams came out
+    // slower than the calling thread with the ordered update's few large ones.
+    teams_ = steps_ >= kTeamSteps && 2 * FreeCores() > Cores();
     if (static_cast<double>(m_) * n_ <= kDirectEntries) {
       // A small matrix goes step by step across all its columns: packing and blocking
       // would cost more than they save.
@@ -150,7 +154,7 @@ class Eliminator {
 
   // Steps [c0, c1) of a leaf, on a team when its rows are many.
   std::int32_t Panel(std::int32_t c0, std::int32_t c1) {
-    if (steps_ < kTeamSteps) return Leaf(c0, c1, c1);
+    if (!teams_) return Leaf(c0, c1, c1);
     const std::int32_t rows = m_ - c0;
     const int wanted = std::min({kLeafThreads, ThreadLimit(), rows / kLeafRowsPerThread});
     int threads = wanted > 1 ? ThreadsFor(static_cast<double>(rows) * (c1 - c0), wanted, {0.0, 0.0, wanted}) : 1;
@@ -171,7 +175,7 @@ class Eliminator {
     // at Cancel between them.
     const std::int64_t pieces =
         static_cast<std::int64_t>((m_ - s0 + kTileRows - 1) / kTileRows) * ((j1 - j0 + kTileCols - 1) / kTileCols);
-    int threads = work < kCheckWork && steps_ >= kTeamSteps ? ThreadsFor(work, pieces, kBringThreshold) : 1;
+    int threads = work < kCheckWork && teams_ ? ThreadsFor(work, pieces, kBringThreshold) : 1;
     // The tasks are cut for the threads that the machine's load leaves: cut for a
     // team that is not there, the calling thread would pack the same rows and
     // columns over and over.
@@ -482,6 +486,7 @@ class Eliminator {
   ZeroPivot zero_;
   std::vector<char> skipped_;
   std::int32_t reported_ = 0;  // the last step reported
+  bool teams_ = false;         // leaves and narrow updates on teams
   RowElimination r_;
 };
 
