@@ -71,8 +71,11 @@ thread_local bool tInTeam = false;
 
 // How long a waiting thread spins before it sleeps: long enough to catch the next
 // step of a routine that runs teams back to back, short enough that idle members do
-// not keep the cores from other work.
-constexpr auto kSpin = std::chrono::microseconds(100);
+// not keep the cores from other work. An elimination runs a team after each leaf
+// of some hundred microseconds on the calling thread; a member woken from its sleep
+// took 100 to 250 microseconds to start on this virtual machine, spinning ones 3 to
+// 15 (teams of 2 to 8).
+constexpr auto kSpin = std::chrono::microseconds(1000);
 
 void Relax() {
 #if defined(__x86_64__) || defined(__i386__)
@@ -421,6 +424,10 @@ void RunTeamRaw(int threads, TeamLoad load, void (*body)(void*, int, int), void*
   RunTeamOf(threads, load, Members::All, body, context);
 }
 
+void RunTasksRaw(int threads, TeamLoad load, void (*body)(void*, int, int), void* context) {
+  RunTeamOf(threads, load, Members::Whoever, body, context);
+}
+
 namespace {
 
 struct SharedLoop {
@@ -453,7 +460,7 @@ void RunPartsRaw(int threads, std::int64_t parts, TeamLoad load,
   loop.part = part;
   loop.context = context;
   threads = static_cast<int>(std::min<std::int64_t>(threads, parts));
-  RunTeamOf(threads, load, Members::Whoever, RunSharedParts, &loop);
+  RunTasksRaw(threads, load, RunSharedParts, &loop);
 }
 
 std::optional<std::thread> TryStartThread(std::function<void()> run) {

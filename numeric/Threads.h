@@ -68,14 +68,17 @@ enum class TeamLoad {
 void RunTeamRaw(int threads, TeamLoad load, void (*body)(void* context, int t, int count),
                 void* context);
 
-// Runs part(p, t) once for every p in [0, parts), on up to `threads` threads (the
-// calling thread among them, t below the team's size, one t per thread): each thread
-// takes the next part when it is done with the last. The team is sized as RunTeamRaw's,
-// but the calling thread waits only for the members that came: one that the system
-// has not put on a core by the time the parts are all done is let go without running
-// any, so that on a busy machine a stalled member costs at most the part it holds.
-// The parts may not wait for one another. Flags and exceptions as RunTeamRaw's; after
-// an exception no further parts are begun.
+// The same for a body that shares its work out as tasks that the members take as
+// they come free and never waits for another member: members that have not started
+// by the time the calling thread's own call returns are let go without running, so
+// that one waiting for a core holds up no one. count is then the most members that
+// may take part.
+void RunTasksRaw(int threads, TeamLoad load, void (*body)(void* context, int t, int count), void* context);
+
+// A loop of tasks on such a team: part(p, t) once for every p in [0, parts), each
+// thread taking the next part when it is done with the last (t below the team's size,
+// one t per thread), so that a stalled member costs at most the part it holds. Flags
+// and exceptions as RunTeamRaw's; after an exception no further parts are begun.
 void RunPartsRaw(int threads, std::int64_t parts, TeamLoad load,
                  void (*part)(void* context, std::int64_t part, int t), void* context);
 
@@ -131,6 +134,15 @@ template <class F>
 void RunTeam(int threads, F&& body, TeamLoad load = TeamLoad::Adapt) {
   using Body = std::remove_reference_t<F>;
   RunTeamRaw(
+      threads, load,
+      [](void* context, int t, int count) { (*static_cast<Body*>(context))(t, count); },
+      const_cast<void*>(static_cast<const void*>(&body)));
+}
+
+template <class F>
+void RunTasks(int threads, F&& body, TeamLoad load = TeamLoad::Adapt) {
+  using Body = std::remove_reference_t<F>;
+  RunTasksRaw(
       threads, load,
       [](void* context, int t, int count) { (*static_cast<Body*>(context))(t, count); },
       const_cast<void*>(static_cast<const void*>(&body)));

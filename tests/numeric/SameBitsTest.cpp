@@ -240,7 +240,12 @@ constexpr int kThreads[] = {1, 2, 0};  // 0: every core
 
 class SameBits : public ::testing::TestWithParam<std::size_t> {
  protected:
+  // Every core counts as free, so that the teams run whatever the machine's load
+  // (measured, a busy machine would leave them untested).
+  void SetUp() override { AssumeFreeCores(Cores()); }
+
   void TearDown() override {
+    AssumeFreeCores(0);
     SetThreadLimit(0);
     kernels::ForceKernelSet(std::nullopt);
   }
@@ -375,6 +380,61 @@ TEST_P(SameBitsSolverFaults, ZeroPivotsAndFaults) {
     }
   }
   Report(s);
+}
+
+// From 640 steps on, the elimination's leaves share their rows out over a team
+// that picks each step's pivot from the threads' candidates and exchanges rows from
+// copies, and its updates go by slices and blocks: ties between the threads' rows,
+// stops, skipped steps, failures without pivoting and NaN pivots must come out as
+// in the plain loop.
+class SameBitsEliminationTeam : public SameBits {};
+
+TEST_F(SameBitsEliminationTeam, LeavesAndUpdatesSharedOut) {
+  const double inf = std::numeric_limits<double>::infinity();
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const auto zeroColumn = [](std::int32_t j) {
+    return [j](Matrix& a) {
+      for (std::int32_t i = 1; i <= a.rows(); ++i) a(i, j) = (i % 3 == 0) ? -0.0 : 0.0;
+    };
+  };
+  struct Case {
+    const char* name;
+    Kind kind;
+    std::function<void(Matrix&)> change;
+  };
+  const Case cases[] = {
+      {"random", Kind::Random, [](Matrix&) {}},
+      {"ties between the threads' rows", Kind::Integer, [](Matrix&) {}},
+      {"badly scaled", Kind::BadlyScaled, [](Matrix&) {}},
+      {"a zero column inside a leaf", Kind::Random, zeroColumn(38)},
+      {"a zero column at a leaf's first step", Kind::Random, zeroColumn(33)},
+      {"two zero columns in one leaf", Kind::Integer, [&](Matrix& a) { zeroColumn(50)(a); zeroColumn(52)(a); }},
+      // Row 40 repeats row 1: without pivoting step 40 meets a zero pivot with
+      // nonzeros below it.
+      {"a repeated row", Kind::Integer,
+       [](Matrix& a) {
+         for (std::int32_t j = 1; j <= a.cols(); ++j) a(40, j) = a(1, j);
+       }},
+      {"a NaN at the first pivot", Kind::Random, [nan](Matrix& a) { a(1, 1) = nan; }},
+      {"a NaN below a later pivot", Kind::Random, [nan](Matrix& a) { a(250, 70) = nan; }},
+      {"an infinite entry", Kind::Random, [inf](Matrix& a) { a(200, 3) = inf; }},
+  };
+  const char* routines[] = {"determinant", "LU with pivoting", "LU without pivoting", "LU tall", "one-shot solution"};
+  TakeWidestTeam();
+  for (const char* name : routines) {
+    const Subject* s = nullptr;
+    for (const Subject& candidate : kSubjects)
+      if (std::string(candidate.name) == name) s = &candidate;
+    ASSERT_NE(s, nullptr) << name;
+    for (const Case& c : cases) {
+      std::vector<Matrix> in = s->inputs(c.kind, 650);
+      c.change(in[0]);
+      Compare(*s, in, c.name);
+    }
+  }
+  if (Cores() > 1) {
+    EXPECT_GT(TakeWidestTeam(), 1) << "no team took part";
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Routines, SameBits, ::testing::Range<std::size_t>(0, std::size(kSubjects)), SubjectName);

@@ -162,6 +162,59 @@ TEST(RunTeam, EveryMemberRunsOnceAndAllAtOnce) {
   }
 }
 
+// A team of tasks lets go the members that have not started by the time the caller
+// is done; the pool must come out of that whole: every task taken exactly once, no
+// member running a part that was taken back, and the teams after it, tasks or
+// not, getting every member they are promised.
+TEST(RunTasks, TakesBackThePartsOfLateMembersAndLeavesThePoolWhole) {
+  AssumeFreeCores(Cores());
+  const int threads = std::min(Cores(), 4);
+  for (int round = 0; round < 300; ++round) {
+    constexpr int kTasks = 64;
+    std::vector<std::atomic<int>> taken(kTasks);
+    std::atomic<int> next{0};
+    std::atomic<int> ran{0};
+    // Short tasks, so that the caller often takes them all before a member starts.
+    RunTasks(threads, [&](int, int count) {
+      EXPECT_LE(count, threads);
+      ran.fetch_add(1);
+      for (int task = next.fetch_add(1); task < kTasks; task = next.fetch_add(1)) taken[task].fetch_add(1);
+    });
+    EXPECT_GE(ran.load(), 1);
+    for (int task = 0; task < kTasks; ++task) ASSERT_EQ(taken[task].load(), 1) << "round " << round << ", task " << task;
+    if (round % 10 != 0) continue;
+    // A team whose members wait for one another still gets them all.
+    std::atomic<int> arrived{0};
+    std::atomic<bool> timedOut{false};
+    RunTeam(threads, [&](int, int count) {
+      arrived.fetch_add(1);
+      const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+      while (arrived.load() < count && !timedOut) {
+        if (std::chrono::steady_clock::now() > until) timedOut = true;
+        std::this_thread::yield();
+      }
+    });
+    ASSERT_FALSE(timedOut) << "round " << round << ": a member never came";
+  }
+  // Whoever takes a task: its flags reach the calling thread, and its exception comes
+  // out of the team.
+  for (int round = 0; round < 20; ++round) {
+    std::atomic<int> next{0};
+    std::feclearexcept(FE_ALL_EXCEPT);
+    volatile double big = 1e308;
+    EXPECT_THROW(RunTasks(threads,
+                          [&](int, int) {
+                            for (int task = next.fetch_add(1); task < 8; task = next.fetch_add(1)) {
+                              if (task == 5) big = big * 10.0;
+                              if (task == 7) throw std::runtime_error("task failed");
+                            }
+                          }),
+                 std::runtime_error);
+    EXPECT_NE(std::fetestexcept(FE_OVERFLOW), 0) << "round " << round;
+    std::feclearexcept(FE_ALL_EXCEPT);
+  }
+  AssumeFreeCores(0);
+
 // A shared loop runs every part exactly once, each on a thread number below the
 // team's size, whether the members come at once, late or not at all: many short
 // loops back to back, where most members find the parts gone and are let go, must
@@ -193,14 +246,8 @@ TEST(RunParts, EveryPartRunsOnceWhoeverComes) {
 }
 
 // An exception in a part comes out on the calling thread and stops the loop from
-// beginning more parts; a flag a part raises reaches the calling thread.
-TEST(RunParts, CarriesFlagsAndTheFirstExceptionOut) {
-  std::feclearexcept(FE_ALL_EXCEPT);
-  volatile double big = 1e308;
-  RunParts(4, 64, [&](std::int64_t p, int) { if (p == 63) big = big * 10.0; }, TeamLoad::Fixed);
-  EXPECT_NE(std::fetestexcept(FE_OVERFLOW), 0);
-  std::feclearexcept(FE_ALL_EXCEPT);
-
+// beginning more parts.
+TEST(RunParts, BeginsNoPartAfterAFailure) {
   std::atomic<int> begun{0};
   try {
     RunParts(
