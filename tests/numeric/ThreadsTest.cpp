@@ -214,6 +214,7 @@ TEST(RunTasks, TakesBackThePartsOfLateMembersAndLeavesThePoolWhole) {
     std::feclearexcept(FE_ALL_EXCEPT);
   }
   AssumeFreeCores(0);
+}
 
 // A shared loop runs every part exactly once, each on a thread number below the
 // team's size, whether the members come at once, late or not at all: many short
