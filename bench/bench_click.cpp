@@ -11,6 +11,7 @@
 #include <random>
 #include <vector>
 
+#include "LibraryRoutines.h"
 #include "SilentDesktop.h"
 #include "core/Core.h"
 #include "core/Dispatch.h"
@@ -21,16 +22,6 @@
 #include "numeric/LUFactors.h"
 #include "numeric/Threads.h"
 #include "reference/ReferenceLoops.h"
-
-extern "C" {
-void dgemm_(const char* ta, const char* tb, const int* m, const int* n, const int* k,
-            const double* alpha, const double* a, const int* lda, const double* b,
-            const int* ldb, const double* beta, double* c, const int* ldc);
-void dgetrf_(const int* m, const int* n, double* a, const int* lda, int* ipiv, int* info);
-void dgetri_(const int* n, double* a, const int* lda, const int* ipiv, double* work,
-             const int* lwork, int* info);
-void openblas_set_num_threads(int n);
-}
 
 namespace {
 

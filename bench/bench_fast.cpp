@@ -8,6 +8,7 @@
 #include <random>
 #include <vector>
 
+#include "LibraryRoutines.h"
 #include "numeric/Adjoint.h"
 #include "numeric/Basic.h"
 #include "numeric/Determinant.h"
@@ -19,20 +20,6 @@
 #include "numeric/Threads.h"
 #include "numeric/kernels/Kernels.h"
 #include "reference/ReferenceLoops.h"
-
-extern "C" {
-void dgemm_(const char* ta, const char* tb, const int* m, const int* n, const int* k,
-            const double* alpha, const double* a, const int* lda, const double* b,
-            const int* ldb, const double* beta, double* c, const int* ldc);
-void dgetrf_(const int* m, const int* n, double* a, const int* lda, int* ipiv, int* info);
-void dgetri_(const int* n, double* a, const int* lda, const int* ipiv, double* work,
-             const int* lwork, int* info);
-void dgesv_(const int* n, const int* nrhs, double* a, const int* lda, int* ipiv, double* b,
-            const int* ldb, int* info);
-void dgels_(const char* trans, const int* m, const int* n, const int* nrhs, double* a, const int* lda,
-            double* b, const int* ldb, double* work, const int* lwork, int* info);
-void openblas_set_num_threads(int n);
-}
 
 namespace {
 
