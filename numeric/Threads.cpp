@@ -1,6 +1,8 @@
 #include "numeric/Threads.h"
 
+#include <fcntl.h>
 #include <sched.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -83,16 +85,40 @@ void Relax() {
 #endif
 }
 
-// Waits until `state` no longer holds `value` and returns what it holds then.
-int WaitWhile(const std::atomic<int>& state, int value) {
+// The pool's members spinning for their next team at this moment: they count among
+// the system's runnable threads, and are no one else's work.
+std::atomic<int> gSpinningMembers{0};
+
+// Counts a member as spinning while it lives.
+class Spinning {
+ public:
+  explicit Spinning(std::atomic<int>* count) : count_(count) {
+    if (count_ != nullptr) count_->fetch_add(1, std::memory_order_relaxed);
+  }
+  ~Spinning() {
+    if (count_ != nullptr) count_->fetch_sub(1, std::memory_order_relaxed);
+  }
+  Spinning(const Spinning&) = delete;
+  Spinning& operator=(const Spinning&) = delete;
+
+ private:
+  std::atomic<int>* count_;
+};
+
+// Waits until `state` no longer holds `value` and returns what it holds then; while
+// it spins, `spinning` (when given) counts it.
+int WaitWhile(const std::atomic<int>& state, int value, std::atomic<int>* spinning = nullptr) {
   int now = state.load(std::memory_order_acquire);
   if (now != value) return now;
   const auto until = std::chrono::steady_clock::now() + kSpin;
-  for (int i = 1;; ++i) {
-    Relax();
-    now = state.load(std::memory_order_acquire);
-    if (now != value) return now;
-    if (i % 64 == 0 && std::chrono::steady_clock::now() >= until) break;
+  {
+    Spinning spin(spinning);
+    for (int i = 1;; ++i) {
+      Relax();
+      now = state.load(std::memory_order_acquire);
+      if (now != value) return now;
+      if (i % 64 == 0 && std::chrono::steady_clock::now() >= until) break;
+    }
   }
   for (;;) {
     state.wait(value, std::memory_order_acquire);
@@ -153,7 +179,7 @@ void RunPart(Team& team, int t) {
 void MemberLoop(Member* m) {
   tInTeam = true;
   for (;;) {
-    const int s = WaitWhile(m->state, kIdle);
+    const int s = WaitWhile(m->state, kIdle, &gSpinningMembers);
     if (s == kStop) break;
     // The team is read only once the member holds its part: a caller that let it go
     // meanwhile may already have handed it to another team.
@@ -278,21 +304,65 @@ int Cores() {
 
 void AssumeFreeCores(int cores) { gAssumedFree.store(std::max(0, cores), std::memory_order_relaxed); }
 
+int FreeCoresFrom(int cores, double average, double own, int runnable, int ownRunnable) {
+  // The calling thread is running too, and is no one else's work.
+  const double byAverage = std::max(0.0, average - own - 1.0);
+  const int byMoment = runnable > 0 ? std::max(0, runnable - ownRunnable) : 0;
+  const int busy = std::max(static_cast<int>(byAverage + 0.5), byMoment);
+  return std::max(1, cores - busy);
+}
+
+namespace {
+
+// The one-minute load average and the threads runnable at this moment, from
+// /proc/loadavg ("0.61 5.59 10.10 2/170 9043"); the count is 0 where that cannot be
+// read, and the average then comes from getloadavg.
+bool ReadLoad(double& average, int& runnable) {
+  runnable = 0;
+  char text[128];
+  ssize_t got = -1;
+  const int fd = ::open("/proc/loadavg", O_RDONLY | O_CLOEXEC);
+  if (fd >= 0) {
+    got = ::read(fd, text, sizeof(text) - 1);
+    ::close(fd);
+  }
+  if (got > 0) {
+    const char* at = text;
+    const char* end = text + got;
+    const auto [afterAverage, error] = std::from_chars(at, end, average);
+    if (error == std::errc()) {
+      // Past the other two averages to the runnable count.
+      at = afterAverage;
+      for (int fields = 0; at < end && fields < 3; ++at) {
+        if (*at == ' ') ++fields;
+      }
+      int count = 0;
+      if (std::from_chars(at, end, count).ec == std::errc()) runnable = count;
+      return true;
+    }
+  }
+  double one[1] = {0.0};
+  if (getloadavg(one, 1) != 1) return false;
+  average = one[0];
+  return true;
+}
+
+}  // namespace
+
 int FreeCores() {
   const int assumed = gAssumedFree.load(std::memory_order_relaxed);
   if (assumed > 0) return assumed;
   const int cores = Cores();
-  double average[1] = {0.0};
-  if (getloadavg(average, 1) != 1) return cores;
+  double average = 0.0;
+  int runnable = 0;
+  if (!ReadLoad(average, runnable)) return cores;
   double own = 0.0;
   {
     const std::lock_guard<std::mutex> lock(gOwnLoadMutex);
     own = gOwnLoad.At(SteadySeconds());
   }
-  // The calling thread is running too, and is no one else's work.
-  const double others = std::max(0.0, average[0] - own - 1.0);
-  const int busy = static_cast<int>(others + 0.5);
-  return std::max(1, cores - busy);
+  const int ownRunnable = 1 + gSpinningMembers.load(std::memory_order_relaxed);
+  return FreeCoresFrom(cores, average, own, runnable, ownRunnable);
 }
 
 int ThreadsVariable() { return VariableSlot().load(std::memory_order_relaxed); }

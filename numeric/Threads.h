@@ -108,9 +108,15 @@ class OwnLoad {
   double at_ = 0.0;
 };
 
-// The cores free for a team: every core less the other work's share of the
-// one-minute load average and the calling thread; at least one.
+// The cores free for a team: every core less the other work and the calling
+// thread; at least one. The other work is the larger of two readings: the
+// one-minute load average less this process's own share, and the threads runnable at
+// this moment less this process's own (the calling thread and the pool's members
+// spinning for their next team). The moment shows a load that has just begun, which
+// the average takes a minute to see; the average keeps one that comes and goes.
 int FreeCores();
+// The same from given readings: `runnable` 0 when the moment is unknown.
+int FreeCoresFrom(int cores, double average, double own, int runnable, int ownRunnable);
 // For the tests: FreeCores gives `cores` from now on, as on a machine that others
 // keep that busy; 0 measures them again.
 void AssumeFreeCores(int cores);

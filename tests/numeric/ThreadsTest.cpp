@@ -116,6 +116,33 @@ TEST(OwnLoad, FollowsTheSystemsOneMinuteAverage) {
   EXPECT_NEAR(own.At(200.0), own.At(250.0), 1e-12);
 }
 
+// The other work is the larger of the average's and the moment's readings: a load
+// that has just begun shows in the runnable count before the average sees it, one
+// that comes and goes stays in the average; this process's own threads are never
+// another's work, and a team always has the calling thread.
+TEST(FreeCores, TakesTheLargerOfTheAverageAndTheMoment) {
+  struct Case {
+    const char* what;
+    double average, own;
+    int runnable, ownRunnable;
+    int free;
+  };
+  const Case cases[] = {
+      {"quiet: the caller alone runs", 0.6, 0.0, 1, 1, 15},
+      {"quiet, the moment unknown", 0.6, 0.0, 0, 1, 15},
+      {"13 busy loops the average has seen", 13.9, 0.0, 14, 1, 2},
+      {"13 busy loops begun 20 s ago", 4.2, 0.0, 14, 1, 2},
+      {"the busy loops just ended", 12.0, 0.0, 1, 1, 4},
+      {"own spinning members are no one else's", 1.0, 0.0, 9, 9, 15},
+      {"own earlier teams in the average", 14.5, 13.5, 1, 1, 15},
+      {"more load than cores", 40.0, 0.0, 41, 1, 1},
+      {"a reading below the own count", 0.0, 2.0, 1, 3, 15},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(FreeCoresFrom(15, c.average, c.own, c.runnable, c.ownRunnable), c.free) << c.what;
+  }
+}
+
 // Every member runs once with its own number, all agree on the count, and all run at
 // the same time (each waits for the others, as the routines' own barriers do),
 // however many threads the load leaves.
