@@ -8,9 +8,9 @@
 //     --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true
 #include <benchmark/benchmark.h>
 
-#include <random>
 #include <vector>
 
+#include "BenchMatrices.h"
 #include "LibraryRoutines.h"
 #include "SilentDesktop.h"
 #include "core/Core.h"
@@ -26,19 +26,10 @@
 namespace {
 
 using namespace mxb;
+using bench::RandomMatrix;
 using bench::SilentDesktop;
 
 constexpr std::int32_t kOrder = 1000;
-
-Matrix RandomMatrix(std::int32_t n, unsigned seed) {
-  std::mt19937_64 random(seed);
-  std::uniform_real_distribution<double> value(-10.0, 10.0);
-  Matrix a(n, n);
-  for (std::int32_t i = 1; i <= n; ++i) {
-    for (std::int32_t j = 1; j <= n; ++j) a(i, j) = value(random);
-  }
-  return a;
-}
 
 enum Which : std::int64_t { kProduct, kInverse, kLU };
 

@@ -5,9 +5,9 @@
 // OpenBLAS fuses each multiply with its add, which the routines here never do.
 #include <benchmark/benchmark.h>
 
-#include <random>
 #include <vector>
 
+#include "BenchMatrices.h"
 #include "LibraryRoutines.h"
 #include "numeric/Adjoint.h"
 #include "numeric/Basic.h"
@@ -25,14 +25,7 @@ namespace {
 
 using namespace mxb;
 
-Matrix RandomMatrix(std::int32_t m, std::int32_t n, unsigned seed) {
-  std::mt19937_64 random(seed);
-  std::uniform_real_distribution<double> value(-10.0, 10.0);
-  Matrix a(m, n);
-  for (std::int32_t i = 1; i <= m; ++i)
-    for (std::int32_t j = 1; j <= n; ++j) a(i, j) = value(random);
-  return a;
-}
+using bench::RandomMatrix;
 
 std::int32_t Order(const benchmark::State& s) { return static_cast<std::int32_t>(s.range(0)); }
 
