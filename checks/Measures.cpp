@@ -563,6 +563,24 @@ std::string ReferenceLibrary() {
 
 void UseLibraryThreads(int threads) { openblas_set_num_threads(std::max(1, threads)); }
 
+namespace {
+
+// The reference library starts a team of its own as it loads, one thread a core,
+// whose members spin for about a tenth of a second before they sleep: at every start
+// of every program that links the checks, they held the cores that opening a project
+// or the first task wanted (a project of two million numbers opened in 130 ms instead
+// of 35). The checks call the library on one thread, so the team is ended as soon as
+// the program starts; a later call that asks for more threads starts it afresh.
+extern "C" int blas_thread_shutdown_();
+
+const bool kLibraryTeamEnded = [] {
+  openblas_set_num_threads(1);
+  blas_thread_shutdown_();
+  return true;
+}();
+
+}  // namespace
+
 std::vector<double> LeadingPivots(const Matrix& a) {
   const std::int32_t n = a.rows();
   EntryVector w = RowMajorCopy(a);
