@@ -129,22 +129,22 @@ std::string Text(const Core& core, const std::vector<std::string>& log, bool wit
   return out;
 }
 
-// Writes `rows` rows to out in order, row(i, text) appending row i to text. Blocks of
-// rows are made at once on the program's threads, a piece of a few rows at a time
-// into a buffer of its own, and while a block is made the calling thread first
-// writes the one before: the output is never held whole, and its writing overlaps
-// the making.
+// Writes `rows` rows to out in order, row(i, at) writing row i from at on (at most
+// `rowBytes` characters) and returning its end. Blocks of rows are made at once on
+// the program's threads, a piece of a few rows at a time into a buffer of its own,
+// and while a block is made the calling thread first writes the one before: the
+// output is never held whole, and its writing overlaps the making.
 template <class Row>
-void WriteRows(std::ostream& out, std::int32_t rows, double bytesPerRow, const Row& row) {
+void WriteRows(std::ostream& out, std::int32_t rows, std::size_t rowBytes, const Row& row) {
   // A member's share of a block: about a quarter of a megabyte of text, below which
   // a thread of its own does not pay; the share is taken in four pieces, so that the
   // calling thread's writing is shared out.
   constexpr double kShareBytes = 1 << 18;
   constexpr int kPiecesPerShare = 4;
-  const double rowBytes = std::max(1.0, bytesPerRow);
-  const int threads = ThreadsFor(rows * rowBytes, rows, {kShareBytes, kShareBytes, 0});
+  const double bytes = static_cast<double>(std::max<std::size_t>(1, rowBytes));
+  const int threads = ThreadsFor(rows * bytes, rows, {kShareBytes, kShareBytes, 0});
   const int pieces = threads == 1 ? 1 : threads * kPiecesPerShare;
-  const auto pieceRows = static_cast<std::int32_t>(std::max(1.0, kShareBytes / (rowBytes * (threads == 1 ? 1 : kPiecesPerShare))));
+  const auto pieceRows = static_cast<std::int32_t>(std::max(1.0, kShareBytes / (bytes * (threads == 1 ? 1 : kPiecesPerShare))));
   std::vector<std::string> buffers[2] = {std::vector<std::string>(static_cast<std::size_t>(pieces)),
                                          std::vector<std::string>(static_cast<std::size_t>(pieces))};
   auto write = [&](const std::vector<std::string>& block) {
@@ -157,15 +157,23 @@ void WriteRows(std::ostream& out, std::int32_t rows, double bytesPerRow, const R
     std::vector<std::string>& now = buffers[made % 2];
     const std::vector<std::string>& before = buffers[(made + 1) % 2];
     std::atomic<int> next{0};
-    RunTeam(threads, [&](int t, int) {
+    // A member that the system keeps waiting until the calling thread is done is let
+    // go: no one waits for it.
+    RunTasks(threads, [&](int t, int) {
       if (t == 0 && made > 0) write(before);
       for (int k = next.fetch_add(1, std::memory_order_relaxed); k < pieces;
            k = next.fetch_add(1, std::memory_order_relaxed)) {
-        std::string& text = now[static_cast<std::size_t>(k)];
-        text.clear();
         const auto from = first + static_cast<std::int32_t>(static_cast<std::int64_t>(block) * k / pieces);
         const auto to = first + static_cast<std::int32_t>(static_cast<std::int64_t>(block) * (k + 1) / pieces);
-        for (std::int32_t i = from; i < to; ++i) row(i, text);
+        // The piece is made in a string of this thread's own and only then put in its
+        // place: the strings of a block lie side by side, and a string that every
+        // number grows would share its cache line with its neighbours' threads.
+        std::string text = std::move(now[static_cast<std::size_t>(k)]);
+        text.resize(static_cast<std::size_t>(to - from) * rowBytes);
+        char* end = text.data();
+        for (std::int32_t i = from; i < to; ++i) end = row(i, end);
+        text.resize(static_cast<std::size_t>(end - text.data()));
+        now[static_cast<std::size_t>(k)] = std::move(text);
       }
     });
     first += block;
@@ -183,47 +191,7 @@ bool ShowsItsEntries(FrameId f) {
 
 }  // namespace
 
-char* ShortestText(char* out, double x) {
-  if (!std::isfinite(x)) return std::to_chars(out, out + kShortestTextMax, x).ptr;
-  // [-]d[.ddd]e(+|-)xx: the shortest digits that read back as x, the closest to x
-  // among them.
-  char sci[kShortestTextMax];
-  const char* end = std::to_chars(sci, sci + sizeof sci, x, std::chars_format::scientific).ptr;
-  const char* s = sci;
-  const bool negative = *s == '-';
-  if (negative) ++s;
-  char digits[kShortestTextMax];
-  int count = 0;
-  for (; *s != 'e'; ++s) {
-    if (*s != '.') digits[count++] = *s;
-  }
-  int exponent = 0;
-  std::from_chars(s + (s[1] == '+' ? 2 : 1), end, exponent);
-  // The plain form whenever it is not longer, as to_chars chooses: the digits padded
-  // with zeros to the units place, or split by the period, or after "0." and the
-  // zeros before the first of them.
-  const int sign = negative ? 1 : 0;
-  const int plain = sign + (exponent >= 0 ? (count > exponent + 1 ? count + 1 : exponent + 1) : count + 1 - exponent);
-  if (plain > static_cast<int>(end - sci)) return std::copy(static_cast<const char*>(sci), end, out);
-  // Beyond 2^53 the plain form is the exact integer, not the digits padded with
-  // zeros; below it the two are the same number.
-  if (count <= exponent && std::fabs(x) >= 0x1p53) return std::to_chars(out, out + kShortestTextMax, x).ptr;
-  char* p = out;
-  if (negative) *p++ = '-';
-  if (exponent < 0) {
-    *p++ = '0';
-    *p++ = '.';
-    p = std::fill_n(p, -exponent - 1, '0');
-    return std::copy(digits, digits + count, p);
-  }
-  if (count <= exponent + 1) {
-    p = std::copy(digits, digits + count, p);
-    return std::fill_n(p, exponent + 1 - count, '0');
-  }
-  p = std::copy(digits, digits + exponent + 1, p);
-  *p++ = '.';
-  return std::copy(digits + exponent + 1, digits + count, p);
-}
+char* ShortestText(char* out, double x) { return std::to_chars(out, out + kShortestTextMax, x).ptr; }
 
 void WriteTabs(std::ostream& out, const Core& core, FrameId f) {
   const GridWindow* w = core.grids.Find(f);
@@ -240,15 +208,16 @@ void WriteTabs(std::ostream& out, const Core& core, FrameId f) {
   const Matrix& m = core.wb.slot(f).data;
   // The shortest digits that read back as the entry, as the copy writes them; a
   // cell beyond the matrix stays empty.
-  WriteRows(out, bottom - top + 1, 24.0 * (right - left + 1), [&](std::int32_t i, std::string& text) {
+  const auto cells = static_cast<std::size_t>(right - left + 1);
+  WriteRows(out, bottom - top + 1, cells * (kShortestTextMax + 1), [&](std::int32_t i, char* at) {
     const std::int32_t r = top + i;
     const bool inside = r >= 1 && r <= m.rows();
-    char buffer[kShortestTextMax];
     for (std::int32_t c = left; c <= right; ++c) {
-      if (c > left) text += '\t';
-      if (inside && c >= 1 && c <= m.cols()) text.append(buffer, ShortestText(buffer, m(r, c)));
+      if (c > left) *at++ = '\t';
+      if (inside && c >= 1 && c <= m.cols()) at = ShortestText(at, m(r, c));
     }
-    text += '\n';
+    *at++ = '\n';
+    return at;
   });
 }
 

@@ -25,8 +25,8 @@ void WriteWorkbench(std::ostream& out, const Core& core, OutputForm form, const 
                     bool withA);
 
 // The text std::to_chars(x) gives (the shortest digits that read back as x, in plain
-// or exponent form, whichever is shorter), written from out on; made from the
-// exponent form, which is found faster. Returns the end.
+// or exponent form, whichever is shorter), written from out on; at most
+// kShortestTextMax characters. Returns the end.
 inline constexpr int kShortestTextMax = 32;
 char* ShortestText(char* out, double x);
 
