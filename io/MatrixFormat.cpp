@@ -300,12 +300,26 @@ void CountItemEnds(const char* from, const char* to, std::int64_t& items, std::i
   std::int64_t commas = 0;
   std::int64_t feeds = 0;
 #if defined(__SSE2__)
+  // Sixteen byte counters each, a match subtracting -1; at most 255 rounds before
+  // they are summed, so that none overflows.
   const __m128i comma = _mm_set1_epi8(',');
   const __m128i feed = _mm_set1_epi8('\n');
-  for (; to - from >= 16; from += 16) {
-    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
-    commas += __builtin_popcount(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, comma))));
-    feeds += __builtin_popcount(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, feed))));
+  const __m128i zero = _mm_setzero_si128();
+  auto total = [&](__m128i counts) {
+    const __m128i sums = _mm_sad_epu8(counts, zero);
+    return static_cast<std::int64_t>(_mm_cvtsi128_si64(sums)) +
+           static_cast<std::int64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(sums, sums)));
+  };
+  while (to - from >= 16) {
+    __m128i commaCounts = zero;
+    __m128i feedCounts = zero;
+    for (int round = 0; round < 255 && to - from >= 16; ++round, from += 16) {
+      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+      commaCounts = _mm_sub_epi8(commaCounts, _mm_cmpeq_epi8(bytes, comma));
+      feedCounts = _mm_sub_epi8(feedCounts, _mm_cmpeq_epi8(bytes, feed));
+    }
+    commas += total(commaCounts);
+    feeds += total(feedCounts);
   }
 #endif
   for (; from < to; ++from) {
@@ -417,13 +431,11 @@ std::int64_t ItemReader::WindowOfNumbers(double* out, std::int64_t count) {
     start = cut;
   }
 
-  // A team member takes the pieces t, t + count, ...: it may have fewer members than
-  // there are pieces.
-  RunTeam(threads, [&](int t, int members) {
-    for (std::size_t k = static_cast<std::size_t>(t); k < pieces.size(); k += static_cast<std::size_t>(members)) {
-      Piece& p = pieces[k];
-      CountItemEnds(text + p.from, text + p.to, p.items, p.lines);
-    }
+  // Every piece is a task of its own: a member that the system keeps waiting holds
+  // up no one.
+  RunParts(threads, pieceCount, [&](std::int64_t k, int) {
+    Piece& p = pieces[static_cast<std::size_t>(k)];
+    CountItemEnds(text + p.from, text + p.to, p.items, p.lines);
   });
   std::int64_t items = 0;
   std::int64_t lines = line_;
@@ -440,7 +452,7 @@ std::int64_t ItemReader::WindowOfNumbers(double* out, std::int64_t count) {
   const bool readAhead = items < count && !streamEnded_;
   std::size_t got = 0;
   std::atomic<std::size_t> next{0};
-  RunTeam(threads, [&](int t, int) {
+  RunTasks(threads, [&](int t, int) {
     if (t == 0 && readAhead) {
       if (next_.size() < kHeadroom + kWindow) next_.resize(kHeadroom + kWindow);
       got = static_cast<std::size_t>(
