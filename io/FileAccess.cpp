@@ -1,5 +1,7 @@
 #include "io/FileAccess.h"
 
+#include <algorithm>
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -88,6 +90,28 @@ class DescriptorReader : public std::streambuf {
       if (n < 0) error_ = errno;
       return traits_type::eof();
     }
+  }
+
+  // A large read goes from the descriptor straight into the reader's memory, in
+  // one call where the system allows: the numbers' reader takes its text in windows
+  // of megabytes, which the buffer would only copy a second time.
+  std::streamsize xsgetn(char* out, std::streamsize count) override {
+    std::streamsize done = std::min<std::streamsize>(count, egptr() - gptr());
+    std::copy(gptr(), gptr() + done, out);
+    gbump(static_cast<int>(done));
+    if (count - done < static_cast<std::streamsize>(buffer_.size())) {
+      return done + std::streambuf::xsgetn(out + done, count - done);
+    }
+    while (done < count) {
+      const ssize_t n = ::read(fd_, out + done, static_cast<std::size_t>(count - done));
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) {
+        if (n < 0) error_ = errno;
+        break;
+      }
+      done += n;
+    }
+    return done;
   }
 
  private:
