@@ -77,15 +77,48 @@ void BM_Arithmetic(benchmark::State& state) {
   }
 }
 
+// An output stream that keeps nothing and counts what it was given: the run's own
+// work, without the copying of forty megabytes into memory or a file, which is the
+// system's (BM_BatchProductInverseTsvToFile has it).
+class Discard : public std::streambuf {
+ public:
+  std::streamsize bytes = 0;
+
+ protected:
+  std::streamsize xsputn(const char*, std::streamsize n) override {
+    bytes += n;
+    return n;
+  }
+  int_type overflow(int_type c) override {
+    ++bytes;
+    return traits_type::not_eof(c);
+  }
+};
+
+template <class Out>
+void RunBatch(benchmark::State& state, const Project& p, Out& out) {
+  std::istringstream in;
+  std::ostringstream err;
+  const int status = batch::BatchMain({p.path, "product", "inverse", "--format", "tsv"}, {in, out, err});
+  if (status != batch::kDone) state.SkipWithError(err.str().c_str());
+}
+
 void BM_BatchProductInverseTsv(benchmark::State& state) {
   const Project& p = TheProject();
   for (auto _ : state) {
-    std::istringstream in;
-    std::ostringstream out;
-    std::ostringstream err;
-    const int status = batch::BatchMain({p.path, "product", "inverse", "--format", "tsv"}, {in, out, err});
-    if (status != batch::kDone) state.SkipWithError(err.str().c_str());
-    benchmark::DoNotOptimize(out.str().size());
+    Discard sink;
+    std::ostream out(&sink);
+    RunBatch(state, p, out);
+    benchmark::DoNotOptimize(sink.bytes);
+  }
+}
+
+// The same with the output into a file of the temporary folder, as `> out.tsv` has it.
+void BM_BatchProductInverseTsvToFile(benchmark::State& state) {
+  const Project& p = TheProject();
+  for (auto _ : state) {
+    std::ofstream out(p.dir / "out.tsv", std::ios::binary);
+    RunBatch(state, p, out);
   }
 }
 
@@ -106,9 +139,10 @@ void BM_TsvOfProductAndInverse(benchmark::State& state) {
   PublishMatrix(core, FrameId::Product, Product(p.a, p.b));
   PublishMatrix(core, FrameId::Inverse, *Inverse(p.a).inverse);
   for (auto _ : state) {
-    std::ostringstream out;
+    Discard sink;
+    std::ostream out(&sink);
     batch::WriteWorkbench(out, core, batch::OutputForm::Tsv, {}, false);
-    benchmark::DoNotOptimize(out.str().size());
+    benchmark::DoNotOptimize(sink.bytes);
   }
 }
 
@@ -116,6 +150,7 @@ BENCHMARK(BM_Arithmetic)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_OpenProject)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_TsvOfProductAndInverse)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_BatchProductInverseTsv)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_BatchProductInverseTsvToFile)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 }  // namespace
 
