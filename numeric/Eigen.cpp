@@ -256,9 +256,17 @@ class Cycles {
                      cycles * static_cast<std::int64_t>(n0_));
       c = c + 1;
       out_.cycles = c;
-      Factor();
-      for (std::int32_t i = 1; i <= n_; ++i) oldDiagonal_(i) = w_(i, i);
-      MultiplyRQ();
+      // One team for the cycle's products: the calling thread does the columns of a
+      // panel one at a time, and the members wait for the panel's products.
+      const double work = 0.5 * static_cast<double>(n_) * n_ * n_;
+      eigenkernels::RunPhases(eigenkernels::StepThreadsFor(work), eigenkernels::Load(),
+                              [this](eigenkernels::Phases& phases) {
+                                phases_ = &phases;
+                                Factor();
+                                for (std::int32_t i = 1; i <= n_; ++i) oldDiagonal_(i) = w_(i, i);
+                                MultiplyRQ();
+                                phases_ = nullptr;
+                              });
       for (std::int32_t i = 1; i <= n_; ++i) change_(i) = std::fabs(w_(i, i) - oldDiagonal_(i));
 
       // Bottom. A matrix of order 1 has no subdiagonal entry: it counts as 0, and
@@ -508,9 +516,15 @@ class Cycles {
         row[j - p0] = ratio;
       }
     }
-    const double work = static_cast<double>(n - p1) * (p1 + 1) * width;
-    OrderedUpdateOn(eigenkernels::ThreadsFor(work), eigenkernels::Load(), Accumulate::Subtract,
-                    {n - p1, p1 + 1, width}, factors, width, Column(p0), n0_, Column(p1 + 1), n0_);
+    // A block of the later columns per part.
+    const std::int32_t later = n - p1;
+    const std::int32_t per = BlockFor(later, eigenkernels::kStripRows);
+    phases_->Run((later + per - 1) / per, [&](std::int32_t p, int) {
+      const std::int32_t r0 = p * per;
+      const std::int32_t rows = std::min(per, later - r0);
+      OrderedUpdateSerial(Accumulate::Subtract, {rows, p1 + 1, width}, factors + static_cast<std::ptrdiff_t>(r0) * width,
+                          width, Column(p0), n0_, Column(p1 + 1 + r0), n0_);
+    });
     return true;
   }
 
@@ -540,9 +554,13 @@ class Cycles {
     const std::int32_t rows = p1 - p0 + 1;
     const std::int32_t cols = n - p1;
     const std::int32_t depth = finiteW ? p1 + 1 : p0 + 1;
-    OrderedProduct({rows, cols, depth}, Column(p0), n0_, &w_(1, p1 + 1), n0_, &s2_(p0, p1 + 1), n0_,
-                   eigenkernels::ThreadsFor(static_cast<double>(rows) * cols * depth),
-                   eigenkernels::Load());
+    // A block of the later columns per part.
+    const std::int32_t per = BlockFor(cols, eigenkernels::kStripCols);
+    phases_->Run((cols + per - 1) / per, [&](std::int32_t p, int) {
+      const std::int32_t c0 = p1 + 1 + p * per;
+      OrderedProduct({rows, std::min(per, cols - p * per), depth}, Column(p0), n0_, &w_(1, c0), n0_, &s2_(p0, c0), n0_,
+                     1);
+    });
     if (finiteW) return;
     for (std::int32_t j = p0 + 1; j <= p1; ++j) AccumulateS2(j, p1 + 1, n, p0 + 2);
   }
@@ -577,17 +595,7 @@ class Cycles {
         AddMultiple(&w_(i, f), &qn_(l, f), r_(i, l), n - f + 1);
       }
     };
-    const double work = static_cast<double>(n) * n * n / 6.0;
-    const int threads = eigenkernels::ThreadsFor(work);
-    if (threads <= 1) {
-      for (std::int32_t i = 1; i <= n; ++i) row(i);
-      return;
-    }
-    std::atomic<std::int32_t> next{1};
-    auto body = [&next, &row, n](int, int) {
-      for (std::int32_t i = next.fetch_add(1); i <= n; i = next.fetch_add(1)) row(i);
-    };
-    RunTeam(threads, body, eigenkernels::Load());
+    phases_->Run(n, [&row](std::int32_t p, int) { row(p + 1); });
   }
 
   // The same product by blocks of the tile kernel, when R and Qn are finite. A block
@@ -614,20 +622,16 @@ class Cycles {
       OrderedUpdateSerial(Accumulate::Add, {b.i1 - b.i0 + 1, cols, depth}, &r_(b.i0, b.i0), n0_,
                           &qn_(b.i0, b.j0), n0_, &w_(b.i0, b.j0), n0_);
     };
-    const double work = static_cast<double>(n) * n * n / 6.0;
-    const int threads = std::min<int>(eigenkernels::ThreadsFor(work),
-                                      static_cast<int>(blocks_.size()));
-    if (threads <= 1) {
-      for (const BlockOfW& b : blocks_) run(b);
-      return;
-    }
-    std::atomic<std::size_t> next{0};
-    auto body = [this, &next, &run](int, int) {
-      for (std::size_t k = next.fetch_add(1); k < blocks_.size(); k = next.fetch_add(1)) {
-        run(blocks_[k]);
-      }
-    };
-    RunTeam(threads, body, eigenkernels::Load());
+    phases_->Run(static_cast<std::int32_t>(blocks_.size()),
+                 [this, &run](std::int32_t p, int) { run(blocks_[static_cast<std::size_t>(p)]); });
+  }
+
+  // How many of `count` rows or columns a part of a product takes: about two parts per
+  // member, in whole multiples of `unit`, at least 16 of them.
+  std::int32_t BlockFor(std::int32_t count, std::int32_t unit) const {
+    const std::int32_t parts = 2 * phases_->Members();
+    const std::int32_t per = (count + parts - 1) / parts;
+    return std::max<std::int32_t>((per + unit - 1) / unit * unit, std::max<std::int32_t>(16, unit));
   }
 
   struct BlockOfW {
@@ -649,6 +653,7 @@ class Cycles {
   EntryVector blockFactors_;  // the factors of a panel's product, n by kPanel
   std::vector<BlockOfW> blocks_;  // the blocks of W = R Qn
   bool finiteRQ_ = false;
+  eigenkernels::Phases* phases_ = nullptr;  // the team of the cycle in hand
   std::int32_t n0_;
   std::int32_t n_;  // the active order
   EigenvalueSearch& out_;
