@@ -387,13 +387,19 @@ class Cycles {
     // a time, while `blocked`.
     std::int32_t upTo = 1;
     bool blocked = finiteW;
-    for (std::int32_t i = 1; i <= n; ++i) {
-      const std::int32_t d = i < n ? i + 1 : n;
-      double* qi = Column(i);
-      for (std::int32_t l = 1; l <= d; ++l) qi[l - 1] = w_(l, i);
-      // Down to the panel's last row, for the products that read the panel.
-      std::fill(qi + d, qi + std::max(d, std::min(PanelEnd(i) + 1, n)), 0.0);
-    }
+    // The columns of W into Q, a block of columns per part, read along W's rows.
+    EachRowBlock([this, n](std::int32_t c0, std::int32_t c1) {
+      for (std::int32_t l = 1; l <= std::min(c1 + 1, n); ++l) {
+        const double* row = &w_(l, 1);
+        for (std::int32_t i = std::max(c0, l - 1); i <= c1; ++i) Column(i)[l - 1] = row[i - 1];
+      }
+      for (std::int32_t i = c0; i <= c1; ++i) {
+        const std::int32_t d = i < n ? i + 1 : n;
+        double* qi = Column(i);
+        // Down to the panel's last row, for the products that read the panel.
+        std::fill(qi + d, qi + std::max(d, std::min(PanelEnd(i) + 1, n)), 0.0);
+      }
+    });
     for (std::int32_t i = 1; i <= n; ++i) {
       const std::int32_t d = i < n ? i + 1 : n;
       double* qi = Column(i);
@@ -430,7 +436,7 @@ class Cycles {
       for (std::int32_t l = 1; l <= d; ++l) squares = squares + qi[l - 1] * qi[l - 1];
       finiteQ = finiteQ && AllFinite(qi, d);
       const double nu = std::sqrt(squares);
-      for (std::int32_t l = 1; l <= d; ++l) qn_(l, i) = nu == 0.0 ? 0.0 : qi[l - 1] / nu;
+      // Qn's column is written with the others once the columns are done.
       r_(i, i) = nu;
       finiteRQ_ = finiteRQ_ && (nu == 0.0 || finiteQ) && std::isfinite(nu);
 
@@ -450,17 +456,31 @@ class Cycles {
         }
       }
     }
-    // R above its diagonal, a row at a time now that every s2 is made: R(j, i) =
-    // s2(j, i) / sqrt(s1(j)), or 0 where s1(j) is 0.
-    for (std::int32_t j = 1; j <= n - 1; ++j) {
-      double* row = &r_(j, j + 1);
-      if (s1_(j) == 0.0) {
-        std::fill(row, row + (n - j), 0.0);
-      } else {
-        DivideInto(row, &s2_(j, j + 1), rootS1_(j), n - j);
-        finiteRQ_ = finiteRQ_ && AllFinite(row, n - j);
+    // Qn(l, i) = Q(l, i) / R(i, i), or 0 where that is 0, a block of Qn's rows per
+    // part; and R above its diagonal, a row at a time now that every s2 is made:
+    // R(j, i) = s2(j, i) / sqrt(s1(j)), or 0 where s1(j) is 0.
+    std::atomic<bool> finiteR{true};
+    EachRowBlock([this, n, &finiteR](std::int32_t l0, std::int32_t l1) {
+      for (std::int32_t l = l0; l <= l1; ++l) {
+        double* out = &qn_(l, 1);
+        for (std::int32_t i = std::max(l - 1, 1); i <= n; ++i) {
+          const double nu = r_(i, i);
+          out[i - 1] = nu == 0.0 ? 0.0 : Column(i)[l - 1] / nu;
+        }
       }
-    }
+      bool all = true;
+      for (std::int32_t j = l0; j <= std::min(l1, n - 1); ++j) {
+        double* row = &r_(j, j + 1);
+        if (s1_(j) == 0.0) {
+          std::fill(row, row + (n - j), 0.0);
+        } else {
+          DivideInto(row, &s2_(j, j + 1), rootS1_(j), n - j);
+          all = all && AllFinite(row, n - j);
+        }
+      }
+      if (!all) finiteR.store(false, std::memory_order_relaxed);
+    });
+    finiteRQ_ = finiteRQ_ && finiteR.load(std::memory_order_relaxed);
   }
 
   // Whether none of x[0 .. count) is an infinity or undefined, by their exponents.
@@ -485,13 +505,28 @@ class Cycles {
   // Whether the active matrix's entries on and above the subdiagonal are all finite.
   bool FiniteHessenberg() {
     const std::int32_t n = n_;
-    bool finite = true;
-    for (std::int32_t i = 1; i <= n; ++i) {
-      const double* row = &w_(i, std::max(i - 1, 1));
-      const std::int32_t count = n - std::max(i - 1, 1) + 1;
-      finite = finite && AllFinite(row, count);
-    }
-    return finite;
+    std::atomic<bool> finite{true};
+    EachRowBlock([this, n, &finite](std::int32_t i0, std::int32_t i1) {
+      bool all = true;
+      for (std::int32_t i = i0; i <= i1; ++i) {
+        const double* row = &w_(i, std::max(i - 1, 1));
+        const std::int32_t count = n - std::max(i - 1, 1) + 1;
+        all = all && AllFinite(row, count);
+      }
+      if (!all) finite.store(false, std::memory_order_relaxed);
+    });
+    return finite.load(std::memory_order_relaxed);
+  }
+
+  // part(i0, i1) for blocks of the rows (or columns) 1 .. n, about two per member,
+  // on the cycle's team.
+  template <class F>
+  void EachRowBlock(F&& part) {
+    const std::int32_t n = n_;
+    const std::int32_t per = BlockFor(n, 8);
+    phases_->Run((n + per - 1) / per, [&part, per, n](std::int32_t p, int) {
+      part(1 + p * per, std::min(n, (p + 1) * per));
+    });
   }
 
   // Subtracts from every column after the panel p0 .. p1 its multiples of the
@@ -627,8 +662,10 @@ class Cycles {
   }
 
   // How many of `count` rows or columns a part of a product takes: about two parts per
-  // member, in whole multiples of `unit`, at least 16 of them.
+  // member, in whole multiples of `unit`, at least 16 of them; all of them when the
+  // calling thread is alone.
   std::int32_t BlockFor(std::int32_t count, std::int32_t unit) const {
+    if (phases_->Members() <= 1) return std::max(count, 1);
     const std::int32_t parts = 2 * phases_->Members();
     const std::int32_t per = (count + parts - 1) / parts;
     return std::max<std::int32_t>((per + unit - 1) / unit * unit, std::max<std::int32_t>(16, unit));
