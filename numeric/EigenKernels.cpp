@@ -18,18 +18,17 @@ namespace {
 std::atomic<bool> adaptTeams{true};
 std::atomic<bool> teamsForAnySize{false};
 
-// Teams start at this many multiply-adds in one piece of work (the products of a
-// reduction step from order 160), and each member should get kThreadWork of them.
-// The pieces are small and come one after another, so the team's waiting threads
-// must stay awake between them (the library's default wait policy): at order 300 on
-// a 15-core machine whose cores are half as wide as the vectors, teams from this
-// size took the reduction from 0.77 s to 0.42 s, while told to sleep between pieces
-// they gained little (docs/PERFORMANCE.md).
+// Teams that start for one piece of work (inverse iteration's batches of
+// eigenvalues) start at this many multiply-adds, and each member should get
+// kThreadWork of them. When the reduction's products took such a team each, at order
+// 300 on a 15-core machine whose cores are half as wide as the vectors, teams from
+// this size took the reduction from 0.77 s to 0.42 s (docs/PERFORMANCE.md).
 constexpr double kTeamWork = 4.0e6;
 constexpr double kThreadWork = 5.0e5;
-// A team that stays together from step to step costs a few microseconds a step: a
-// step of 500,000 multiply-adds (a reduction step of order 300 from 70 columns
-// left) pays for one, and every member should get 100,000 of them.
+// A team kept through a reduction step or a QR cycle costs a few microseconds to
+// start and each piece a microsecond or two: a step of 500,000 multiply-adds (a
+// reduction step of order 300 with about 38 columns left) pays for one, and every
+// member should get 100,000 of them.
 constexpr double kStepTeamWork = 5.0e5;
 constexpr double kStepThreadWork = 1.0e5;
 
