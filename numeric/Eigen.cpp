@@ -30,96 +30,196 @@ class List {
   std::vector<T> entries_;
 };
 
-// The scratch of the reduction, allocated once for the largest column.
-struct ReductionScratch {
-  explicit ReductionScratch(std::int32_t n)
-      : p(static_cast<std::size_t>(n) * n),
-        s(static_cast<std::size_t>(n) * n),
-        v(static_cast<std::size_t>(n)),
-        fv(static_cast<std::size_t>(n)) {}
-  EntryVector p;   // the trailing block of the reflection matrix, m by m
-  EntryVector s;   // the rows the right product reads, n by m
-  EntryVector v;   // the reflection vector, m entries
-  EntryVector fv;  // f times each of them
-};
-
-// One Householder step on column k of w (which needs work). The reflection matrix P
-// is the identity outside its trailing block of order m = n - k, so its products
-// with W are the products with that block; every entry of them still goes through
-// the sum over the block's whole width, from the left, as the dense product does.
-void ReduceColumn(Matrix& w, ReductionScratch& scratch, std::int32_t k) {
-  const std::int32_t n = w.rows();
-  const std::int32_t m = n - k;
-
-  const double a = w(k + 1, k);
-  double s = 0.0;
-  for (std::int32_t j = k + 2; j <= n; ++j) s = s + w(j, k) * w(j, k);
-  double q = w(k + 1, k) * w(k + 1, k) + s;
-  // No sign choice: the root is added whatever the sign of the entry.
-  w(k + 1, k) = w(k + 1, k) + std::sqrt(q);
-
-  q = w(k + 1, k) * w(k + 1, k) + s;
-  const double f = -2.0 / q;
-  // P(k + r, k + c) is stored at p[(r - 1) * m + (c - 1)]; both halves carry the
-  // bits of the upper one, f * v(i) * v(j) for i <= j, with v the column below the
-  // diagonal. The products f * v(i) are made once, and P is filled a row at a time.
-  double* p = scratch.p.data();
-  double* v = scratch.v.data();
-  double* fv = scratch.fv.data();
-  for (std::int32_t i = k + 1; i <= n; ++i) {
-    v[i - k - 1] = w(i, k);
-    fv[i - k - 1] = f * w(i, k);
-  }
-  for (std::ptrdiff_t r = 0; r < m; ++r) {
-    double* row = p + r * m;
-    for (std::ptrdiff_t c = 0; c < r; ++c) row[c] = fv[c] * v[r];
-    row[r] = fv[r] * v[r] + 1.0;
-    for (std::ptrdiff_t c = r + 1; c < m; ++c) row[c] = fv[r] * v[c];
-  }
-  w(k + 1, k) = a;
-
-  // The one entry of column k that the left product changes: row k + 1 of P over the
-  // whole column, the zeros of P's leading part included (they turn an infinite or
-  // undefined entry above into an undefined sum, as the dense product does).
-  double sub = 0.0;
-  for (std::int32_t l = 1; l <= k; ++l) sub = sub + 0.0 * w(l, k);
-  for (std::int32_t l = k + 1; l <= n; ++l) sub = sub + p[l - k - 1] * w(l, k);
-
-  // The rows of P W that the right product needs: rows 1 .. k of W pass unchanged,
-  // rows k + 1 .. n are the block of P times the trailing block of W.
-  double* t = scratch.s.data();
-  auto copyRows = [&w, t, k, m](std::int32_t i0, std::int32_t i1) {
-    for (std::int32_t i = i0; i <= i1; ++i) {
-      std::copy(&w(i, k + 1), &w(i, k + 1) + m, t + static_cast<std::ptrdiff_t>(i - 1) * m);
-    }
-  };
-  const double work = static_cast<double>(m) * m * m;
-  // Up to 8 MB a step at order 1000: a team copies it, in chunks of rows, when it is
-  // large. A copied entry is weighed as 32 multiply-adds, so that teams start from
-  // about 125,000 entries, 16,000 a member.
-  const int copiers = eigenkernels::ThreadsFor(32.0 * k * m);
-  if (copiers <= 1) {
-    copyRows(1, k);
-  } else {
-    constexpr std::int32_t kChunk = 16;
-    std::atomic<std::int32_t> next{1};
-    auto body = [&next, &copyRows, k](int, int) {
-      for (std::int32_t i0 = next.fetch_add(kChunk); i0 <= k; i0 = next.fetch_add(kChunk)) {
-        copyRows(i0, std::min(i0 + kChunk - 1, k));
-      }
-    };
-    RunTeam(copiers, body, eigenkernels::Load());
-  }
-  OrderedProduct({m, m, m}, p, m, &w(k + 1, k + 1), n, t + static_cast<std::ptrdiff_t>(k) * m, m,
-                 eigenkernels::ThreadsFor(work), eigenkernels::Load());
-
-  w(k + 1, k) = sub;
-  for (std::int32_t i = k + 2; i <= n; ++i) w(i, k) = 0.0;
-
-  // Right product (P W) P; columns before k + 1 are untouched.
-  OrderedProduct({n, m, m}, t, m, p, m, &w(1, k + 1), n, eigenkernels::ThreadsFor(work * n / m),
-                 eigenkernels::Load());
+// Entry (r, c) of the trailing block of the reflection matrix P = I + f v v', from 0:
+// both halves carry the bits of the upper one, f v(i) v(j) for i <= j, with fv(i) = f
+// v(i) made once.
+inline double ReflectionEntry(const double* v, const double* fv, std::ptrdiff_t r, std::ptrdiff_t c) {
+  if (r < c) return fv[r] * v[c];
+  if (r > c) return fv[c] * v[r];
+  return fv[r] * v[r] + 1.0;
 }
+
+// Strip s of the block of order m packed for the tile kernel, kWidth rows at a time
+// (P's halves are the same, so its columns pack the same way): for every step l, the
+// entries of rows kWidth s .. kWidth s + kWidth - 1 in turn, the last row repeated past
+// the end.
+template <int kWidth>
+void PackReflection(const double* v, const double* fv, std::int32_t m, std::int32_t s, double* out) {
+  const std::int32_t r0 = kWidth * s;
+  const std::int32_t last = std::min(r0 + kWidth - 1, m - 1);
+  std::ptrdiff_t rows[kWidth];
+  double vr[kWidth];
+  double fvr[kWidth];
+  for (int u = 0; u < kWidth; ++u) {
+    rows[u] = std::min(r0 + u, m - 1);
+    vr[u] = v[rows[u]];
+    fvr[u] = fv[rows[u]];
+  }
+  // Before the strip's rows every entry lies below the diagonal, after them above.
+  for (std::ptrdiff_t l = 0; l < r0; ++l) {
+    for (int u = 0; u < kWidth; ++u) out[l * kWidth + u] = fv[l] * vr[u];
+  }
+  for (std::ptrdiff_t l = r0; l <= last; ++l) {
+    for (int u = 0; u < kWidth; ++u) out[l * kWidth + u] = ReflectionEntry(v, fv, rows[u], l);
+  }
+  for (std::ptrdiff_t l = last + 1; l < m; ++l) {
+    for (int u = 0; u < kWidth; ++u) out[l * kWidth + u] = fvr[u] * v[l];
+  }
+}
+
+// Part p of `parts` of `count` strips: strips [p count / parts, (p + 1) count / parts).
+std::int32_t PartStart(std::int32_t p, std::int32_t parts, std::int32_t count) {
+  return static_cast<std::int32_t>(static_cast<std::int64_t>(count) * p / parts);
+}
+
+// The reduction's steps and what they share, allocated once for the largest column.
+// The reflection matrix P of column k is the identity outside its trailing block of
+// order m = n - k, so its products with W are the products with that block; every
+// entry of them still goes through the sum over the block's whole width, from the
+// left, as the dense product does. A step makes them in three pieces of work, each
+// split in parts that the threads of a team take as they come free: the block
+// packed for the tile kernel by rows and by columns, with the rows 1 .. k of W that
+// the right product reads copied beside them; the trailing rows of P W; (P W) P.
+class Reduction {
+ public:
+  explicit Reduction(Matrix& w)
+      : w_(w),
+        n_(w.rows()),
+        t_(static_cast<std::size_t>(n_) * n_),
+        byRows_(eigenkernels::PackedRowsEntries(n_, n_)),
+        byColumns_(eigenkernels::PackedColumnsEntries(n_, n_)),
+        v_(static_cast<std::size_t>(n_)),
+        fv_(static_cast<std::size_t>(n_)) {}
+
+  // The multiply-adds of step k's two products.
+  static double Work(std::int32_t n, std::int32_t k) {
+    const double m = n - k;
+    return m * m * m + n * m * m;
+  }
+
+  // Whether column k has a nonzero entry below its subdiagonal.
+  bool NeedsWork(std::int32_t k) const {
+    for (std::int32_t i = k + 2; i <= n_; ++i) {
+      if (w_(i, k) != 0.0) return true;
+    }
+    return false;
+  }
+
+  // Scratch for the products of a team of up to `threads`.
+  void Prepare(int threads) {
+    while (scratch_.size() < static_cast<std::size_t>(std::max(threads, 1))) {
+      scratch_.emplace_back(eigenkernels::ScratchEntries());
+    }
+  }
+
+  // One Householder step on column k (which needs work), its pieces on `phases`.
+  void Step(std::int32_t k, eigenkernels::Phases& phases) {
+    Matrix& w = w_;
+    const std::int32_t n = n_;
+    const std::int32_t m = n - k;
+
+    const double a = w(k + 1, k);
+    double s = 0.0;
+    for (std::int32_t j = k + 2; j <= n; ++j) s = s + w(j, k) * w(j, k);
+    double q = w(k + 1, k) * w(k + 1, k) + s;
+    // No sign choice: the root is added whatever the sign of the entry.
+    w(k + 1, k) = w(k + 1, k) + std::sqrt(q);
+
+    q = w(k + 1, k) * w(k + 1, k) + s;
+    const double f = -2.0 / q;
+    double* v = v_.data();
+    double* fv = fv_.data();
+    for (std::int32_t i = k + 1; i <= n; ++i) {
+      v[i - k - 1] = w(i, k);
+      fv[i - k - 1] = f * w(i, k);
+    }
+    w(k + 1, k) = a;
+
+    // The one entry of column k that the left product changes: row k + 1 of P over
+    // the whole column, the zeros of P's leading part included (they turn an infinite
+    // or undefined entry above into an undefined sum, as the dense product does).
+    double sub = 0.0;
+    for (std::int32_t l = 1; l <= k; ++l) sub = sub + 0.0 * w(l, k);
+    for (std::int32_t l = k + 1; l <= n; ++l) sub = sub + ReflectionEntry(v, fv, 0, l - k - 1) * w(l, k);
+
+    const int members = phases.Members();
+    constexpr int MR = eigenkernels::kStripRows;
+    constexpr int NR = eigenkernels::kStripCols;
+    // P by rows and by columns, and rows 1 .. k of W beside the rows of P W to come
+    // (T, n by m, row i at t + (i - 1) m).
+    double* t = t_.data();
+    double* byRows = byRows_.data();
+    double* byColumns = byColumns_.data();
+    const std::int32_t rowStrips = (m + MR - 1) / MR;
+    const std::int32_t columnStrips = (m + NR - 1) / NR;
+    const std::int32_t rowParts = std::min(rowStrips, members);
+    const std::int32_t columnParts = std::min(columnStrips, members);
+    const std::int32_t copyParts = std::min(k, members);
+    phases.Run(rowParts + columnParts + copyParts, [&](std::int32_t p, int) {
+      if (p < rowParts) {
+        for (std::int32_t r = PartStart(p, rowParts, rowStrips); r < PartStart(p + 1, rowParts, rowStrips); ++r) {
+          PackReflection<MR>(v, fv, m, r, byRows + static_cast<std::ptrdiff_t>(r) * MR * m);
+        }
+        return;
+      }
+      p -= rowParts;
+      if (p < columnParts) {
+        for (std::int32_t c = PartStart(p, columnParts, columnStrips); c < PartStart(p + 1, columnParts, columnStrips);
+             ++c) {
+          PackReflection<NR>(v, fv, m, c, byColumns + static_cast<std::ptrdiff_t>(c) * NR * m);
+        }
+        return;
+      }
+      p -= columnParts;
+      for (std::int32_t i = PartStart(p, copyParts, k) + 1; i <= PartStart(p + 1, copyParts, k); ++i) {
+        std::copy(&w(i, k + 1), &w(i, k + 1) + m, t + static_cast<std::ptrdiff_t>(i - 1) * m);
+      }
+    });
+
+    // Rows k + 1 .. n of T: the block of P times the trailing block of W, a block of
+    // columns per part.
+    {
+      const std::int32_t per =
+          std::clamp((columnStrips + 2 * members - 1) / (2 * members), 1, eigenkernels::kWidestBlock / NR);
+      const std::int32_t parts = (columnStrips + per - 1) / per;
+      double* lower = t + static_cast<std::ptrdiff_t>(k) * m;
+      phases.Run(parts, [&](std::int32_t p, int member) {
+        const std::int32_t j0 = p * per * NR;
+        const std::int32_t j1 = std::min(m, j0 + per * NR);
+        eigenkernels::ProductOfPackedRows(byRows, m, &w(k + 1, k + 1), n, lower, m, 0, m, j0, j1,
+                                          scratch_[static_cast<std::size_t>(member)].data());
+      });
+    }
+
+    w(k + 1, k) = sub;
+    for (std::int32_t i = k + 2; i <= n; ++i) w(i, k) = 0.0;
+
+    // Right product (P W) P, a block of rows per part; columns before k + 1 are
+    // untouched.
+    {
+      const std::int32_t strips = (n + MR - 1) / MR;
+      const std::int32_t per =
+          std::clamp((strips + 2 * members - 1) / (2 * members), 1, eigenkernels::kWidestBlock / MR);
+      const std::int32_t parts = (strips + per - 1) / per;
+      phases.Run(parts, [&](std::int32_t p, int member) {
+        const std::int32_t i0 = p * per * MR;
+        const std::int32_t i1 = std::min(n, i0 + per * MR);
+        eigenkernels::ProductOfPackedColumns(t, m, byColumns, m, &w(1, k + 1), n, i0, i1, 0, m,
+                                             scratch_[static_cast<std::size_t>(member)].data());
+      });
+    }
+  }
+
+ private:
+  Matrix& w_;
+  std::int32_t n_;
+  EntryVector t_;          // P W's rows, n by m
+  EntryVector byRows_;     // P's block packed by rows
+  EntryVector byColumns_;  // and by columns
+  EntryVector v_;          // the reflection vector, m entries
+  EntryVector fv_;         // f times each of them
+  std::vector<EntryVector> scratch_;  // one per thread of a team
+};
 
 // The active matrix of the QR cycles with what the deflations need.
 class Cycles {
@@ -156,9 +256,17 @@ class Cycles {
                      cycles * static_cast<std::int64_t>(n0_));
       c = c + 1;
       out_.cycles = c;
-      Factor();
-      for (std::int32_t i = 1; i <= n_; ++i) oldDiagonal_(i) = w_(i, i);
-      MultiplyRQ();
+      // One team for the cycle's products: the calling thread does the columns of a
+      // panel one at a time, and the members wait for the panel's products.
+      const double work = 0.5 * static_cast<double>(n_) * n_ * n_;
+      eigenkernels::RunPhases(eigenkernels::StepThreadsFor(work), eigenkernels::Load(),
+                              [this](eigenkernels::Phases& phases) {
+                                phases_ = &phases;
+                                Factor();
+                                for (std::int32_t i = 1; i <= n_; ++i) oldDiagonal_(i) = w_(i, i);
+                                MultiplyRQ();
+                                phases_ = nullptr;
+                              });
       for (std::int32_t i = 1; i <= n_; ++i) change_(i) = std::fabs(w_(i, i) - oldDiagonal_(i));
 
       // Bottom. A matrix of order 1 has no subdiagonal entry: it counts as 0, and
@@ -279,13 +387,19 @@ class Cycles {
     // a time, while `blocked`.
     std::int32_t upTo = 1;
     bool blocked = finiteW;
-    for (std::int32_t i = 1; i <= n; ++i) {
-      const std::int32_t d = i < n ? i + 1 : n;
-      double* qi = Column(i);
-      for (std::int32_t l = 1; l <= d; ++l) qi[l - 1] = w_(l, i);
-      // Down to the panel's last row, for the products that read the panel.
-      std::fill(qi + d, qi + std::max(d, std::min(PanelEnd(i) + 1, n)), 0.0);
-    }
+    // The columns of W into Q, a block of columns per part, read along W's rows.
+    EachRowBlock([this, n](std::int32_t c0, std::int32_t c1) {
+      for (std::int32_t l = 1; l <= std::min(c1 + 1, n); ++l) {
+        const double* row = &w_(l, 1);
+        for (std::int32_t i = std::max(c0, l - 1); i <= c1; ++i) Column(i)[l - 1] = row[i - 1];
+      }
+      for (std::int32_t i = c0; i <= c1; ++i) {
+        const std::int32_t d = i < n ? i + 1 : n;
+        double* qi = Column(i);
+        // Down to the panel's last row, for the products that read the panel.
+        std::fill(qi + d, qi + std::max(d, std::min(PanelEnd(i) + 1, n)), 0.0);
+      }
+    });
     for (std::int32_t i = 1; i <= n; ++i) {
       const std::int32_t d = i < n ? i + 1 : n;
       double* qi = Column(i);
@@ -322,7 +436,7 @@ class Cycles {
       for (std::int32_t l = 1; l <= d; ++l) squares = squares + qi[l - 1] * qi[l - 1];
       finiteQ = finiteQ && AllFinite(qi, d);
       const double nu = std::sqrt(squares);
-      for (std::int32_t l = 1; l <= d; ++l) qn_(l, i) = nu == 0.0 ? 0.0 : qi[l - 1] / nu;
+      // Qn's column is written with the others once the columns are done.
       r_(i, i) = nu;
       finiteRQ_ = finiteRQ_ && (nu == 0.0 || finiteQ) && std::isfinite(nu);
 
@@ -342,17 +456,31 @@ class Cycles {
         }
       }
     }
-    // R above its diagonal, a row at a time now that every s2 is made: R(j, i) =
-    // s2(j, i) / sqrt(s1(j)), or 0 where s1(j) is 0.
-    for (std::int32_t j = 1; j <= n - 1; ++j) {
-      double* row = &r_(j, j + 1);
-      if (s1_(j) == 0.0) {
-        std::fill(row, row + (n - j), 0.0);
-      } else {
-        DivideInto(row, &s2_(j, j + 1), rootS1_(j), n - j);
-        finiteRQ_ = finiteRQ_ && AllFinite(row, n - j);
+    // Qn(l, i) = Q(l, i) / R(i, i), or 0 where that is 0, a block of Qn's rows per
+    // part; and R above its diagonal, a row at a time now that every s2 is made:
+    // R(j, i) = s2(j, i) / sqrt(s1(j)), or 0 where s1(j) is 0.
+    std::atomic<bool> finiteR{true};
+    EachRowBlock([this, n, &finiteR](std::int32_t l0, std::int32_t l1) {
+      for (std::int32_t l = l0; l <= l1; ++l) {
+        double* out = &qn_(l, 1);
+        for (std::int32_t i = std::max(l - 1, 1); i <= n; ++i) {
+          const double nu = r_(i, i);
+          out[i - 1] = nu == 0.0 ? 0.0 : Column(i)[l - 1] / nu;
+        }
       }
-    }
+      bool all = true;
+      for (std::int32_t j = l0; j <= std::min(l1, n - 1); ++j) {
+        double* row = &r_(j, j + 1);
+        if (s1_(j) == 0.0) {
+          std::fill(row, row + (n - j), 0.0);
+        } else {
+          DivideInto(row, &s2_(j, j + 1), rootS1_(j), n - j);
+          all = all && AllFinite(row, n - j);
+        }
+      }
+      if (!all) finiteR.store(false, std::memory_order_relaxed);
+    });
+    finiteRQ_ = finiteRQ_ && finiteR.load(std::memory_order_relaxed);
   }
 
   // Whether none of x[0 .. count) is an infinity or undefined, by their exponents.
@@ -377,13 +505,28 @@ class Cycles {
   // Whether the active matrix's entries on and above the subdiagonal are all finite.
   bool FiniteHessenberg() {
     const std::int32_t n = n_;
-    bool finite = true;
-    for (std::int32_t i = 1; i <= n; ++i) {
-      const double* row = &w_(i, std::max(i - 1, 1));
-      const std::int32_t count = n - std::max(i - 1, 1) + 1;
-      finite = finite && AllFinite(row, count);
-    }
-    return finite;
+    std::atomic<bool> finite{true};
+    EachRowBlock([this, n, &finite](std::int32_t i0, std::int32_t i1) {
+      bool all = true;
+      for (std::int32_t i = i0; i <= i1; ++i) {
+        const double* row = &w_(i, std::max(i - 1, 1));
+        const std::int32_t count = n - std::max(i - 1, 1) + 1;
+        all = all && AllFinite(row, count);
+      }
+      if (!all) finite.store(false, std::memory_order_relaxed);
+    });
+    return finite.load(std::memory_order_relaxed);
+  }
+
+  // part(i0, i1) for blocks of the rows (or columns) 1 .. n, about two per member,
+  // on the cycle's team.
+  template <class F>
+  void EachRowBlock(F&& part) {
+    const std::int32_t n = n_;
+    const std::int32_t per = BlockFor(n, 8);
+    phases_->Run((n + per - 1) / per, [&part, per, n](std::int32_t p, int) {
+      part(1 + p * per, std::min(n, (p + 1) * per));
+    });
   }
 
   // Subtracts from every column after the panel p0 .. p1 its multiples of the
@@ -408,9 +551,15 @@ class Cycles {
         row[j - p0] = ratio;
       }
     }
-    const double work = static_cast<double>(n - p1) * (p1 + 1) * width;
-    OrderedUpdateOn(eigenkernels::ThreadsFor(work), eigenkernels::Load(), Accumulate::Subtract,
-                    {n - p1, p1 + 1, width}, factors, width, Column(p0), n0_, Column(p1 + 1), n0_);
+    // A block of the later columns per part.
+    const std::int32_t later = n - p1;
+    const std::int32_t per = BlockFor(later, eigenkernels::kStripRows);
+    phases_->Run((later + per - 1) / per, [&](std::int32_t p, int) {
+      const std::int32_t r0 = p * per;
+      const std::int32_t rows = std::min(per, later - r0);
+      OrderedUpdateSerial(Accumulate::Subtract, {rows, p1 + 1, width}, factors + static_cast<std::ptrdiff_t>(r0) * width,
+                          width, Column(p0), n0_, Column(p1 + 1 + r0), n0_);
+    });
     return true;
   }
 
@@ -440,9 +589,13 @@ class Cycles {
     const std::int32_t rows = p1 - p0 + 1;
     const std::int32_t cols = n - p1;
     const std::int32_t depth = finiteW ? p1 + 1 : p0 + 1;
-    OrderedProduct({rows, cols, depth}, Column(p0), n0_, &w_(1, p1 + 1), n0_, &s2_(p0, p1 + 1), n0_,
-                   eigenkernels::ThreadsFor(static_cast<double>(rows) * cols * depth),
-                   eigenkernels::Load());
+    // A block of the later columns per part.
+    const std::int32_t per = BlockFor(cols, eigenkernels::kStripCols);
+    phases_->Run((cols + per - 1) / per, [&](std::int32_t p, int) {
+      const std::int32_t c0 = p1 + 1 + p * per;
+      OrderedProduct({rows, std::min(per, cols - p * per), depth}, Column(p0), n0_, &w_(1, c0), n0_, &s2_(p0, c0), n0_,
+                     1);
+    });
     if (finiteW) return;
     for (std::int32_t j = p0 + 1; j <= p1; ++j) AccumulateS2(j, p1 + 1, n, p0 + 2);
   }
@@ -477,17 +630,7 @@ class Cycles {
         AddMultiple(&w_(i, f), &qn_(l, f), r_(i, l), n - f + 1);
       }
     };
-    const double work = static_cast<double>(n) * n * n / 6.0;
-    const int threads = eigenkernels::ThreadsFor(work);
-    if (threads <= 1) {
-      for (std::int32_t i = 1; i <= n; ++i) row(i);
-      return;
-    }
-    std::atomic<std::int32_t> next{1};
-    auto body = [&next, &row, n](int, int) {
-      for (std::int32_t i = next.fetch_add(1); i <= n; i = next.fetch_add(1)) row(i);
-    };
-    RunTeam(threads, body, eigenkernels::Load());
+    phases_->Run(n, [&row](std::int32_t p, int) { row(p + 1); });
   }
 
   // The same product by blocks of the tile kernel, when R and Qn are finite. A block
@@ -514,20 +657,18 @@ class Cycles {
       OrderedUpdateSerial(Accumulate::Add, {b.i1 - b.i0 + 1, cols, depth}, &r_(b.i0, b.i0), n0_,
                           &qn_(b.i0, b.j0), n0_, &w_(b.i0, b.j0), n0_);
     };
-    const double work = static_cast<double>(n) * n * n / 6.0;
-    const int threads = std::min<int>(eigenkernels::ThreadsFor(work),
-                                      static_cast<int>(blocks_.size()));
-    if (threads <= 1) {
-      for (const BlockOfW& b : blocks_) run(b);
-      return;
-    }
-    std::atomic<std::size_t> next{0};
-    auto body = [this, &next, &run](int, int) {
-      for (std::size_t k = next.fetch_add(1); k < blocks_.size(); k = next.fetch_add(1)) {
-        run(blocks_[k]);
-      }
-    };
-    RunTeam(threads, body, eigenkernels::Load());
+    phases_->Run(static_cast<std::int32_t>(blocks_.size()),
+                 [this, &run](std::int32_t p, int) { run(blocks_[static_cast<std::size_t>(p)]); });
+  }
+
+  // How many of `count` rows or columns a part of a product takes: about two parts per
+  // member, in whole multiples of `unit`, at least 16 of them; all of them when the
+  // calling thread is alone.
+  std::int32_t BlockFor(std::int32_t count, std::int32_t unit) const {
+    if (phases_->Members() <= 1) return std::max(count, 1);
+    const std::int32_t parts = 2 * phases_->Members();
+    const std::int32_t per = (count + parts - 1) / parts;
+    return std::max<std::int32_t>((per + unit - 1) / unit * unit, std::max<std::int32_t>(16, unit));
   }
 
   struct BlockOfW {
@@ -549,6 +690,7 @@ class Cycles {
   EntryVector blockFactors_;  // the factors of a panel's product, n by kPanel
   std::vector<BlockOfW> blocks_;  // the blocks of W = R Qn
   bool finiteRQ_ = false;
+  eigenkernels::Phases* phases_ = nullptr;  // the team of the cycle in hand
   std::int32_t n0_;
   std::int32_t n_;  // the active order
   EigenvalueSearch& out_;
@@ -685,7 +827,7 @@ Matrix ReduceToHessenberg(const Matrix& a) {
   Matrix w = a;
   const std::int32_t n = w.rows();
   if (n < 3) return w;
-  ReductionScratch scratch(n);
+  Reduction reduction(w);
   // Column k's reflection works on a trailing block of n - k rows over the whole
   // order: the bar moves by that work, so the first, largest columns move it most.
   auto work = [n](std::int64_t k) { return (n - k) * (n - k) * static_cast<std::int64_t>(n); };
@@ -693,14 +835,13 @@ Matrix ReduceToHessenberg(const Matrix& a) {
   for (std::int32_t k = 1; k <= n - 2; ++k) total += work(k);
   std::int64_t done = 0;
   for (std::int32_t k = 1; k <= n - 2; ++k) {
-    bool needsWork = false;
-    for (std::int32_t i = k + 2; i <= n; ++i) {
-      if (w(i, k) != 0.0) {
-        needsWork = true;
-        break;
-      }
+    if (reduction.NeedsWork(k)) {
+      // The three pieces of a step on one team, which the bar and a Cancel wait for.
+      const int threads = eigenkernels::StepThreadsFor(Reduction::Work(n, k));
+      reduction.Prepare(threads);
+      eigenkernels::RunPhases(threads, eigenkernels::Load(),
+                              [&reduction, k](eigenkernels::Phases& phases) { reduction.Step(k, phases); });
     }
-    if (needsWork) ReduceColumn(w, scratch, k);
     done += work(k);
     ReportProgress(done, total);
   }

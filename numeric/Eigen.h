@@ -22,9 +22,9 @@ namespace mxb {
 // products, W <- (P W) P, every entry summed over the whole width of P in order (only
 // the identity part of P, which leaves rows and columns as they are, is passed over).
 // The reflection vector is always W(k+1..n, k) plus its length in the first
-// component, whatever the sign of W(k+1, k). Large orders split the products over
-// threads (numeric/OrderedProduct, teams sized as numeric/EigenKernels says); the
-// bits do not depend on how many.
+// component, whatever the sign of W(k+1, k). Large orders split each step's products
+// over a team (numeric/EigenKernels: the block of P packed once for all its threads,
+// one team per step); the bits do not depend on how many threads.
 Matrix ReduceToHessenberg(const Matrix& a);
 
 struct EigenvalueSearch {
