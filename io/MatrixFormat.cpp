@@ -402,7 +402,10 @@ std::int64_t ItemReader::WindowOfNumbers(double* out, std::int64_t count) {
   constexpr std::size_t kWindow = std::size_t{2} << 20;
   const std::size_t reach =
       static_cast<std::size_t>(std::min<std::int64_t>(static_cast<std::int64_t>(kWindow), count * 32 + 64));
-  if (end_ - at_ < reach) Fill(reach);
+  // After a window the text read ahead is at hand, less the item across the window's
+  // end that the careful read took: a window that has half its reach goes on with it,
+  // instead of moving its megabytes to the front of the buffer for a few bytes more.
+  if (end_ - at_ < reach / 2 + 1) Fill(reach);
   const char* text = text_.data();
   // The window ends after its last item end; what follows is read with the next one.
   std::size_t to = end_;
