@@ -26,22 +26,26 @@ constexpr std::int32_t kTriangleLeaf = 32;
 constexpr double kCheckWork = 2e9;
 // Matrices of at most this many entries are eliminated without blocks.
 constexpr double kDirectEntries = 64.0 * 64.0;
-// From this many steps on an elimination shares its leaves and its narrow updates
-// out over teams; below, a leaf goes on the calling thread and only the updates
-// large enough for the ordered update's own team get one. At order 500 on a shared
-// 15-core machine the many small teams cost more than they saved (docs/PERFORMANCE.md).
-constexpr std::int32_t kTeamSteps = 640;
-// A leaf goes on a team when each thread has at least this many of its rows: the
-// team meets once a step, and with fewer rows a thread's share costs less than the
-// meeting.
+// From this many steps on, while a second thread is to be had, an elimination goes
+// panel by panel with a look-ahead (FactorAhead); below, and on one thread, it
+// halves its steps on the calling thread, and only the updates large enough for
+// the ordered update's own team get one. At order 500 on a shared 15-core machine
+// the teams cost about what they saved (docs/PERFORMANCE.md), and on one thread the
+// halves read less than the panels.
+constexpr std::int32_t kAheadSteps = 640;
+// The panels of the look-ahead. Within a panel the leaves' steps reach its later
+// columns once each leaf is through.
+constexpr std::int32_t kTeamPanel = 64;
+// The first panel, which nothing else overlaps, goes on a team when each thread has
+// at least this many of its rows: the team meets once a step, and with fewer rows a
+// thread's share costs less than the meeting.
 constexpr std::int32_t kLeafRowsPerThread = 125;
-// A leaf's team meets at every step, so one thread that waits for a core holds up
-// all: on a busy machine a team of every core took several times as long as the
-// leaf on one thread, while 4 did better than one.
+// That team meets at every step, so one thread that waits for a core holds up all:
+// on a busy machine a team of every core took several times as long as the leaf on
+// one thread, while 4 did better than one.
 constexpr int kLeafThreads = 4;
-// The updates of an elimination are many and mostly narrow: a team pays for them
-// from far fewer multiply-adds a thread than for a product on its own, since its
-// members are still spinning from the last leaf.
+// The update of a panel's steps is split into tasks from far fewer multiply-adds a
+// thread than a product on its own: its members are still spinning from the last.
 constexpr TeamThreshold kBringThreshold{0.0, 3e5, 0};
 
 // The register tile's rows and columns, as the ordered update cuts its blocks.
@@ -54,7 +58,7 @@ struct alignas(64) Candidate {
   std::int32_t at = -1;     // its row; -1: none
   bool nanInPlace = false;  // the step's own row is this thread's, with a NaN there
   bool nonzero = false;     // without pivoting: a nonzero below the step's row
-  double row[kLeaf] = {};   // the leaf's columns of row `at`
+  double row[kTeamPanel] = {};  // the panel's columns of row `at`
 };
 
 class Eliminator {
@@ -68,14 +72,16 @@ class Eliminator {
   }
 
   RowElimination Run() {
-    // The teams only while the machine's load leaves more than half the cores free:
-    // on a shared 15-core machine at a load average of 5 to 10 the many teams came out
-    // slower than the calling thread with the ordered update's few large ones.
-    teams_ = steps_ >= kTeamSteps && 2 * FreeCores() > Cores();
     if (static_cast<double>(m_) * n_ <= kDirectEntries) {
       // A small matrix goes step by step across all its columns: packing and blocking
       // would cost more than they save.
       r_.completed = Leaf(0, steps_, n_);
+      return std::move(r_);
+    }
+    // The look-ahead's members only take tasks, so it holds up on a loaded machine
+    // too; it needs one thread besides the calling one.
+    if (steps_ >= kAheadSteps && ThreadLimit() > 1 && FreeCores() > 1) {
+      r_.completed = FactorAhead();
       return std::move(r_);
     }
     const std::int32_t done = Factor(0, steps_);
@@ -92,7 +98,7 @@ class Eliminator {
   // Steps [c0, c1); on entry columns [c0, c1) have taken every step before c0, on
   // return every step taken here too. Returns the number of steps taken.
   std::int32_t Factor(std::int32_t c0, std::int32_t c1) {
-    if (c1 - c0 <= kLeaf) return Panel(c0, c1);
+    if (c1 - c0 <= kLeaf) return Leaf(c0, c1, c1);
     const std::int32_t h = c0 + (c1 - c0) / 2;
     const std::int32_t left = Factor(c0, h);
     Bring(c0, c0 + left, h, c1);
@@ -152,131 +158,32 @@ class Eliminator {
     return c1 - c0;
   }
 
-  // Steps [c0, c1) of a leaf, on a team when its rows are many.
-  std::int32_t Panel(std::int32_t c0, std::int32_t c1) {
-    if (!teams_) return Leaf(c0, c1, c1);
+  // The team for the panel of steps [c0, c1) when its rows are many; 1: none.
+  int PanelThreads(std::int32_t c0, std::int32_t c1) const {
     const std::int32_t rows = m_ - c0;
     const int wanted = std::min({kLeafThreads, ThreadLimit(), rows / kLeafRowsPerThread});
     int threads = wanted > 1 ? ThreadsFor(static_cast<double>(rows) * (c1 - c0), wanted, {0.0, 0.0, wanted}) : 1;
     // Every thread must reach every step: the team takes only the cores that the
     // machine's load leaves free.
     if (threads > 1) threads = std::min(threads, FreeCores());
-    if (threads <= 1) return Leaf(c0, c1, c1);
-    return LeafOnTeam(c0, c1, threads);
+    return threads;
   }
 
   // Columns [j0, j1) take steps [s0, s1), which have been taken on their own columns:
-  // the pivot rows of those steps by a triangular solve, the rows below at once.
+  // the pivot rows of those steps by a triangular solve, the rows below at once (by
+  // the ordered update's own team when they are many).
   void Bring(std::int32_t s0, std::int32_t s1, std::int32_t j0, std::int32_t j1) {
     if (s1 <= s0 || j1 <= j0) return;
-    const double steps = s1 - s0;
-    const double work = static_cast<double>(j1 - j0) * steps * (steps / 2 + (m_ - s1));
-    // The largest updates go by the ordered update's own team, in slices with a look
-    // at Cancel between them.
-    const std::int64_t pieces =
-        static_cast<std::int64_t>((m_ - s0 + kTileRows - 1) / kTileRows) * ((j1 - j0 + kTileCols - 1) / kTileCols);
-    int threads = work < kCheckWork && teams_ ? ThreadsFor(work, pieces, kBringThreshold) : 1;
-    // The tasks are cut for the threads that the machine's load leaves: cut for a
-    // team that is not there, the calling thread would pack the same rows and
-    // columns over and over.
-    if (threads > 1) threads = std::min(threads, FreeCores());
-    if (threads <= 1) {
-      Triangle(s0, s1, j0, j1);
-      Apply(s0, s1, s1, m_, j0, j1);
-      return;
-    }
-    BringOnTeam(s0, s1, j0, j1, threads);
+    Triangle(s0, s1, j0, j1);
+    Apply(s0, s1, s1, m_, j0, j1);
   }
 
-  // Bring on a team, as tasks that the threads take as they come free: first the
-  // triangular solve on slices of the columns, then blocks of the rows below, each
-  // block once the slices of its columns are through. A block packs its multipliers
-  // and pivot rows itself, so the grid of blocks is the one that reads least. Each
-  // entry still takes its steps in order.
-  void BringOnTeam(std::int32_t s0, std::int32_t s1, std::int32_t j0, std::int32_t j1, int threads) {
-    const std::int32_t colStrips = (j1 - j0 + kTileCols - 1) / kTileCols;
-    const std::int32_t rowStrips = (m_ - s1 + kTileRows - 1) / kTileRows;
-    const std::int32_t slices = std::min(colStrips, threads);
-    // About three blocks a thread: r by q blocks pack the multipliers q times and the
-    // pivot rows r times.
-    const auto want = static_cast<std::int32_t>(
-        std::min<std::int64_t>(std::int64_t{3} * threads, std::int64_t{std::max(1, rowStrips)} * slices));
-    std::int32_t rowParts = 1;
-    std::int32_t colParts = 1;
-    double least = -1.0;
-    for (std::int32_t r = 1; r <= std::min(std::max(1, rowStrips), want); ++r) {
-      const std::int32_t q = std::min(slices, (want + r - 1) / r);
-      const double read = static_cast<double>(q) * (m_ - s1) + static_cast<double>(r) * (j1 - j0);
-      if (least < 0.0 || read < least) {
-        least = read;
-        rowParts = r;
-        colParts = q;
-      }
-    }
-    if (rowStrips <= 0) rowParts = 0;
-    // Column bound of strip-slice u of `parts`.
-    const auto colAt = [&](std::int32_t u, std::int32_t parts) {
-      return std::min(j1, j0 + static_cast<std::int32_t>(static_cast<std::int64_t>(colStrips) * u / parts) * kTileCols);
-    };
-    // A column part q covers the triangle slices [q * slices / colParts, ...).
-    const auto sliceOf = [&](std::int32_t q) {
-      return static_cast<std::int32_t>(static_cast<std::int64_t>(slices) * q / colParts);
-    };
-    std::unique_ptr<std::atomic<int>[]> through(new std::atomic<int>[static_cast<std::size_t>(slices)]);
-    for (std::int32_t u = 0; u < slices; ++u) through[static_cast<std::size_t>(u)].store(0, std::memory_order_relaxed);
-    const int tasks = slices + rowParts * colParts;
-    std::atomic<int> next{0};
-    RunTasks(
-        threads,
-        [&](int, int) {
-          try {
-            for (int task = next.fetch_add(1); task < tasks; task = next.fetch_add(1)) {
-              if (task < slices) {
-                const std::int32_t a = colAt(task, slices);
-                const std::int32_t b = colAt(task + 1, slices);
-                if (a < b) Triangle(s0, s1, a, b);
-                through[static_cast<std::size_t>(task)].store(1, std::memory_order_release);
-                through[static_cast<std::size_t>(task)].notify_all();
-                continue;
-              }
-              const std::int32_t pr = (task - slices) / colParts;
-              const std::int32_t pq = (task - slices) % colParts;
-              // The slices of this block's columns were taken before any block, and are
-              // under way or through.
-              for (std::int32_t u = sliceOf(pq); u < sliceOf(pq + 1); ++u) {
-                std::atomic<int>& t = through[static_cast<std::size_t>(u)];
-                for (int seen = t.load(std::memory_order_acquire); seen <= 0; seen = t.load(std::memory_order_acquire)) {
-                  if (seen < 0) return;
-                  t.wait(seen, std::memory_order_acquire);
-                }
-              }
-              const std::int32_t i0 =
-                  s1 + static_cast<std::int32_t>(static_cast<std::int64_t>(rowStrips) * pr / rowParts) * kTileRows;
-              const std::int32_t i1 = std::min(
-                  m_, s1 + static_cast<std::int32_t>(static_cast<std::int64_t>(rowStrips) * (pr + 1) / rowParts) * kTileRows);
-              const std::int32_t c0 = colAt(sliceOf(pq), slices);
-              const std::int32_t c1 = colAt(sliceOf(pq + 1), slices);
-              if (i0 < i1 && c0 < c1) Apply(s0, s1, i0, i1, c0, c1);
-            }
-          } catch (...) {
-            // The blocks still waiting for a slice are let go; the exception is carried
-            // out of the team.
-            for (std::int32_t u = 0; u < slices; ++u) {
-              through[static_cast<std::size_t>(u)].store(-1, std::memory_order_release);
-              through[static_cast<std::size_t>(u)].notify_all();
-            }
-            throw;
-          }
-        },
-        TeamLoad::Adapt);
-  }
-
-  // The rows of a leaf's team: thread t has rows [LeafRow(t), LeafRow(t + 1)).
+  // The rows of a panel's team: thread t has rows [LeafRow(t), LeafRow(t + 1)).
   std::int32_t LeafRow(std::int32_t c0, int t, int count) const {
     return c0 + static_cast<std::int32_t>(static_cast<std::int64_t>(m_ - c0) * t / count);
   }
 
-  // Thread t's word on step k of the leaf [c0, c1) from its rows [r0, r1).
+  // Thread t's word on step k of the panel [c0, c1) from its rows [r0, r1).
   void Search(std::int32_t k, std::int32_t c0, std::int32_t c1, std::int32_t r0, std::int32_t r1, Candidate& c,
               double* top) {
     c.g = 0.0;
@@ -305,17 +212,21 @@ class Eliminator {
     }
   }
 
-  // Steps [c0, c1) of a leaf with its rows shared out over a team, each step's pivot
-  // row chosen from the threads' candidates as one search down the column would
-  // choose it. Every thread works from copies of the pivot row and of the row it
-  // displaces, made before the step's meeting, so that the exchange and the
-  // eliminations of one step need no second meeting. The exchanges reach the
-  // columns outside the leaf once its steps are done. Progress is reported then.
-  std::int32_t LeafOnTeam(std::int32_t c0, std::int32_t c1, int threads) {
+  // Steps [c0, c1) of a panel (at most kTeamPanel) with its rows shared out over a
+  // team, leaf by leaf: each step's pivot row is chosen from the threads' candidates
+  // as one search down the column would choose it, and every thread works from
+  // copies of the pivot row and of the row it displaces (the panel's columns), made
+  // before the step's meeting, so that the exchange and the eliminations of one step
+  // need no second meeting. A leaf's steps reach the panel's columns to its right
+  // once the leaf is through: its pivot rows by one thread, then every thread its
+  // own rows below. The exchanges outside the panel are left to the caller:
+  // pivots[s] is the row exchanged with row c0 + s at that step (c0 + s itself for
+  // none). Returns the steps taken; progress is reported once they are through (a
+  // report inside a team goes nowhere).
+  std::int32_t PanelOnTeam(std::int32_t c0, std::int32_t c1, int threads, std::int32_t* pivots) {
     const std::int32_t width = c1 - c0;
     std::vector<Candidate> slots(2 * static_cast<std::size_t>(threads));
-    double tops[2][kLeaf] = {};
-    std::int32_t pivots[kLeaf] = {};
+    double tops[2][kTeamPanel] = {};
     std::int32_t done = width;
     StepBarrier barrier;
     RunTeam(
@@ -326,95 +237,88 @@ class Eliminator {
           const std::int32_t r1 = LeafRow(c0, t + 1, count);
           auto slotsOf = [&](std::int32_t k) { return slots.data() + static_cast<std::size_t>(k & 1) * count; };
           try {
-            Search(c0, c0, c1, r0, r1, slotsOf(c0)[t], tops[c0 & 1]);
-            std::int32_t k = c0;
-            for (; k < c1; ++k) {
-              barrier.Wait();
-              const Candidate* cs = slotsOf(k);
-              const double* top = tops[k & 1];
-              // The same choice on every thread.
-              const double* pivotRow = top;
-              std::int32_t p = k;
-              double g = std::fabs(top[k - c0]);
-              bool failed = false;
-              if (pivoting_) {
-                bool nan = false;
-                int from = -1;
-                double best = 0.0;
-                for (int u = 0; u < count; ++u) {
-                  nan = nan || cs[u].nanInPlace;
-                  if (cs[u].g > best) {
-                    best = cs[u].g;
-                    from = u;
+            bool ended = false;
+            for (std::int32_t a = c0; a < c1 && !ended; a += kLeaf) {
+              const std::int32_t e = std::min(c1, a + kLeaf);
+              Search(a, c0, c1, r0, r1, slotsOf(a)[t], tops[a & 1]);
+              std::int32_t k = a;
+              for (; k < e; ++k) {
+                barrier.Wait();
+                const Candidate* cs = slotsOf(k);
+                const double* top = tops[k & 1];
+                // The same choice on every thread.
+                const double* pivotRow = top;
+                std::int32_t p = k;
+                double g = std::fabs(top[k - c0]);
+                bool failed = false;
+                if (pivoting_) {
+                  bool nan = false;
+                  int from = -1;
+                  double best = 0.0;
+                  for (int u = 0; u < count; ++u) {
+                    nan = nan || cs[u].nanInPlace;
+                    if (cs[u].g > best) {
+                      best = cs[u].g;
+                      from = u;
+                    }
+                  }
+                  // A NaN in the step's own row is never left; otherwise the first
+                  // largest magnitude, zero when there is none above zero.
+                  if (!nan) {
+                    g = best;
+                    if (from >= 0) {
+                      p = cs[from].at;
+                      pivotRow = cs[from].row;
+                    }
+                  }
+                } else if (g == 0.0) {
+                  for (int u = 0; u < count; ++u) failed = failed || cs[u].nonzero;
+                }
+                if (failed || (g == 0.0 && zero_ == ZeroPivot::Stop)) {
+                  if (t == 0) {
+                    r_.failed = failed;
+                    r_.stopped = !failed;
+                    done = k - c0;
+                  }
+                  ended = true;
+                  break;
+                }
+                if (g == 0.0) {
+                  if (t == 0) {
+                    skipped_[static_cast<std::size_t>(k)] = 1;
+                    pivots[k - c0] = k;
+                  }
+                  if (k + 1 < e) Search(k + 1, c0, c1, r0, r1, slotsOf(k + 1)[t], tops[(k + 1) & 1]);
+                  continue;
+                }
+                if (t == 0) {
+                  pivots[k - c0] = p;
+                  if (p != k) {
+                    ++r_.exchanges;
+                    std::swap(r_.rowOf[static_cast<std::size_t>(k)], r_.rowOf[static_cast<std::size_t>(p)]);
                   }
                 }
-                // A NaN in the step's own row is never left; otherwise the first
-                // largest magnitude, zero when there is none above zero.
-                if (!nan) {
-                  g = best;
-                  if (from >= 0) {
-                    p = cs[from].at;
-                    pivotRow = cs[from].row;
-                  }
-                }
-              } else if (g == 0.0) {
-                for (int u = 0; u < count; ++u) failed = failed || cs[u].nonzero;
-              }
-              if (failed || (g == 0.0 && zero_ == ZeroPivot::Stop)) {
-                if (t == 0) {
-                  r_.failed = failed;
-                  r_.stopped = !failed;
-                  done = k - c0;
-                }
-                break;
-              }
-              if (g == 0.0) {
-                if (t == 0) {
-                  skipped_[static_cast<std::size_t>(k)] = 1;
-                  pivots[k - c0] = k;
-                }
-                if (k + 1 < c1) Search(k + 1, c0, c1, r0, r1, slotsOf(k + 1)[t], tops[(k + 1) & 1]);
-                continue;
-              }
-              if (t == 0) {
-                pivots[k - c0] = p;
                 if (p != k) {
-                  ++r_.exchanges;
-                  std::swap(r_.rowOf[static_cast<std::size_t>(k)], r_.rowOf[static_cast<std::size_t>(p)]);
+                  if (k >= r0 && k < r1) std::copy(pivotRow, pivotRow + width, row(k) + c0);
+                  if (p >= r0 && p < r1) std::copy(top, top + width, row(p) + c0);
                 }
+                const double d = pivotRow[k - c0];
+                const double* rest = pivotRow + (k + 1 - c0);
+                for (std::int32_t i = std::max(k + 1, r0); i < r1; ++i) {
+                  double* ri = row(i);
+                  const double f = ri[k] / d;
+                  ri[k] = f;
+                  SubtractMultiple(ri + k + 1, rest, f, e - k - 1);
+                }
+                if (k + 1 < e) Search(k + 1, c0, c1, r0, r1, slotsOf(k + 1)[t], tops[(k + 1) & 1]);
               }
-              if (p != k) {
-                if (k >= r0 && k < r1) std::copy(pivotRow, pivotRow + width, row(k) + c0);
-                if (p >= r0 && p < r1) std::copy(top, top + width, row(p) + c0);
+              // The leaf's steps taken, [a, k), on the panel's columns to its right.
+              if (k > a && e < c1) {
+                barrier.Wait();
+                if (t == 0) Triangle(a, k, e, c1);
+                barrier.Wait();
+                Apply(a, k, std::max(k, r0), r1, e, c1);
               }
-              const double d = pivotRow[k - c0];
-              const double* rest = pivotRow + (k + 1 - c0);
-              for (std::int32_t i = std::max(k + 1, r0); i < r1; ++i) {
-                double* ri = row(i);
-                const double f = ri[k] / d;
-                ri[k] = f;
-                SubtractMultiple(ri + k + 1, rest, f, c1 - k - 1);
-              }
-              if (k + 1 < c1) Search(k + 1, c0, c1, r0, r1, slotsOf(k + 1)[t], tops[(k + 1) & 1]);
-            }
-            // The exchanges on the columns outside the leaf, in their order, each
-            // thread on a slice of those columns.
-            barrier.Wait();
-            const std::int32_t taken = done;
-            const std::int32_t outside = c0 + (n_ - c1);
-            const auto slice = [&](int u) {
-              return static_cast<std::int32_t>(static_cast<std::int64_t>(outside) * u / count);
-            };
-            const std::int32_t a = slice(t);
-            const std::int32_t b = slice(t + 1);
-            for (std::int32_t s = 0; s < taken; ++s) {
-              const std::int32_t q = pivots[s];
-              if (q == c0 + s) continue;
-              double* x = row(c0 + s);
-              double* y = row(q);
-              // [a, b) of the outside columns: [0, c0) then [c1, n).
-              for (std::int32_t j = a; j < std::min(b, c0); ++j) std::swap(x[j], y[j]);
-              for (std::int32_t j = std::max(a, c0); j < b; ++j) std::swap(x[j + width], y[j + width]);
             }
           } catch (const StepBarrier::Abandoned&) {
             // Another thread failed; its exception is carried out of the team.
@@ -429,6 +333,153 @@ class Eliminator {
       ReportProgress(reported_, steps_);
     }
     return done;
+  }
+
+  // Rows c0 + s and pivots[s], s in [0, taken) in turn, exchanged on columns [j0, j1).
+  void Exchange(std::int32_t c0, std::int32_t taken, const std::int32_t* pivots, std::int32_t j0, std::int32_t j1) {
+    if (j1 <= j0) return;
+    for (std::int32_t s = 0; s < taken; ++s) {
+      const std::int32_t q = pivots[s];
+      if (q == c0 + s) continue;
+      std::swap_ranges(row(c0 + s) + j0, row(c0 + s) + j1, row(q) + j0);
+    }
+  }
+
+  // The elimination panel by panel with a look-ahead: while the others bring a
+  // panel's steps to the columns right of the next panel, the calling thread brings
+  // them to the next panel and takes its steps, on its own, so that no one waits
+  // for a thread that the machine has put aside except at the end of each panel's
+  // update. Every entry still takes its steps in order. Returns the steps taken.
+  std::int32_t FactorAhead() {
+    std::int32_t pivots[2][kTeamPanel] = {};
+    std::int32_t c0 = 0;
+    std::int32_t c1 = std::min(steps_, kTeamPanel);
+    // Nothing overlaps the first panel: it may have a team of its own.
+    std::int32_t taken = PanelOnTeam(c0, c1, PanelThreads(c0, c1), pivots[0]);
+    for (int j = 0;; ++j) {
+      const std::int32_t s1 = c0 + taken;
+      const bool more = taken == c1 - c0 && c1 < steps_;
+      const std::int32_t next1 = more ? std::min(steps_, c1 + kTeamPanel) : c1;
+      const std::int32_t nextTaken = Ahead(c0, s1, pivots[j & 1], c1, next1, pivots[(j + 1) & 1]);
+      if (!more) return s1;
+      for (std::int32_t s = 0; s < nextTaken; ++s) {
+        reported_ = c1 + s + 1;
+        ReportProgress(reported_, steps_);
+      }
+      c0 = c1;
+      c1 = next1;
+      taken = nextTaken;
+    }
+  }
+
+  // Steps [c0, s1) of the panel that ends at j0, taken on its own columns with its
+  // exchanges there (`pivots`), reach the rest: the exchanges the columns left of
+  // the panel, the exchanges and the steps every column from j0 on. With a next
+  // panel [j0, next1), the calling thread takes its share first and then that
+  // panel's steps, their exchanges into `nextPivots`; returns how many it took.
+  std::int32_t Ahead(std::int32_t c0, std::int32_t s1, const std::int32_t* pivots, std::int32_t j0,
+                     std::int32_t next1, std::int32_t* nextPivots) {
+    const std::int32_t taken = s1 - c0;
+    // The columns the others share: right of the next panel.
+    const std::int32_t f0 = next1;
+    const std::int32_t f1 = n_;
+    const double steps = taken;
+    const double work = static_cast<double>(f1 - f0) * steps * (steps / 2 + (m_ - s1));
+    const std::int64_t pieces =
+        static_cast<std::int64_t>((m_ - c0 + kTileRows - 1) / kTileRows) * ((f1 - f0 + kTileCols - 1) / kTileCols);
+    int threads = f1 > f0 ? ThreadsFor(work, pieces, kBringThreshold) : 1;
+    if (threads > 1) threads = std::min(threads, FreeCores());
+    const std::int32_t colStrips = (f1 - f0 + kTileCols - 1) / kTileCols;
+    const std::int32_t rowStrips = (m_ - s1 + kTileRows - 1) / kTileRows;
+    const std::int32_t slices = std::min(colStrips, std::max(1, threads - 1));
+    // About three blocks a thread: r by q blocks pack the multipliers q times and the
+    // pivot rows r times.
+    const auto want = static_cast<std::int32_t>(
+        std::min<std::int64_t>(std::int64_t{3} * threads, std::int64_t{std::max(1, rowStrips)} * std::max(1, slices)));
+    std::int32_t rowParts = 1;
+    std::int32_t colParts = 1;
+    double least = -1.0;
+    for (std::int32_t r = 1; r <= std::min(std::max(1, rowStrips), want); ++r) {
+      const std::int32_t q = std::min(std::max(1, slices), (want + r - 1) / r);
+      const double read = static_cast<double>(q) * (m_ - s1) + static_cast<double>(r) * (f1 - f0);
+      if (least < 0.0 || read < least) {
+        least = read;
+        rowParts = r;
+        colParts = q;
+      }
+    }
+    if (rowStrips <= 0 || colStrips <= 0) rowParts = 0;
+    const std::int32_t sliceCount = colStrips > 0 ? slices : 0;
+    const auto colAt = [&](std::int32_t u, std::int32_t parts) {
+      return std::min(f1, f0 + static_cast<std::int32_t>(static_cast<std::int64_t>(colStrips) * u / parts) * kTileCols);
+    };
+    const auto sliceOf = [&](std::int32_t q) {
+      return static_cast<std::int32_t>(static_cast<std::int64_t>(sliceCount) * q / colParts);
+    };
+    std::unique_ptr<std::atomic<int>[]> through(new std::atomic<int>[static_cast<std::size_t>(std::max(1, sliceCount))]);
+    for (std::int32_t u = 0; u < sliceCount; ++u) through[static_cast<std::size_t>(u)].store(0, std::memory_order_relaxed);
+    // Task 0: the exchanges left of the panel; then the slices' exchanges and pivot
+    // rows; then the blocks of the rows below.
+    const int tasks = 1 + sliceCount + rowParts * colParts;
+    std::atomic<int> next{0};
+    std::int32_t nextTaken = 0;
+    RunTasks(
+        threads,
+        [&](int t, int) {
+          try {
+            if (t == 0 && next1 > j0) {
+              Exchange(c0, taken, pivots, j0, next1);
+              Triangle(c0, s1, j0, next1);
+              Apply(c0, s1, s1, m_, j0, next1);
+              nextTaken = PanelOnTeam(j0, next1, 1, nextPivots);
+            }
+            for (int task = next.fetch_add(1); task < tasks; task = next.fetch_add(1)) {
+              if (task == 0) {
+                Exchange(c0, taken, pivots, 0, c0);
+                continue;
+              }
+              if (task <= sliceCount) {
+                const std::int32_t u = task - 1;
+                const std::int32_t a = colAt(u, sliceCount);
+                const std::int32_t b = colAt(u + 1, sliceCount);
+                Exchange(c0, taken, pivots, a, b);
+                if (a < b) Triangle(c0, s1, a, b);
+                through[static_cast<std::size_t>(u)].store(1, std::memory_order_release);
+                through[static_cast<std::size_t>(u)].notify_all();
+                continue;
+              }
+              const std::int32_t pr = (task - 1 - sliceCount) / colParts;
+              const std::int32_t pq = (task - 1 - sliceCount) % colParts;
+              // The slices of this block's columns were taken before any block, and are
+              // under way or through.
+              for (std::int32_t u = sliceOf(pq); u < sliceOf(pq + 1); ++u) {
+                std::atomic<int>& w = through[static_cast<std::size_t>(u)];
+                for (int seen = w.load(std::memory_order_acquire); seen <= 0; seen = w.load(std::memory_order_acquire)) {
+                  if (seen < 0) return;
+                  w.wait(seen, std::memory_order_acquire);
+                }
+              }
+              const std::int32_t i0 =
+                  s1 + static_cast<std::int32_t>(static_cast<std::int64_t>(rowStrips) * pr / rowParts) * kTileRows;
+              const std::int32_t i1 = std::min(
+                  m_, s1 + static_cast<std::int32_t>(static_cast<std::int64_t>(rowStrips) * (pr + 1) / rowParts) * kTileRows);
+              const std::int32_t a = colAt(sliceOf(pq), sliceCount);
+              const std::int32_t b = colAt(sliceOf(pq + 1), sliceCount);
+              if (i0 < i1 && a < b) Apply(c0, s1, i0, i1, a, b);
+            }
+          } catch (...) {
+            // The blocks still waiting for a slice are let go; the exception is carried
+            // out of the team.
+            for (std::int32_t u = 0; u < sliceCount; ++u) {
+              through[static_cast<std::size_t>(u)].store(-1, std::memory_order_release);
+              through[static_cast<std::size_t>(u)].notify_all();
+            }
+            throw;
+          }
+        },
+        TeamLoad::Adapt);
+    ReportProgress(reported_, steps_);
+    return nextTaken;
   }
 
   // Rows [s0, s1) of columns [j0, j1): row i takes steps s0 .. i-1 in turn.
@@ -486,7 +537,6 @@ class Eliminator {
   ZeroPivot zero_;
   std::vector<char> skipped_;
   std::int32_t reported_ = 0;  // the last step reported
-  bool teams_ = false;         // leaves and narrow updates on teams
   RowElimination r_;
 };
 

@@ -109,8 +109,10 @@ Matrix NormalEquations(const Matrix& s) {
       st[static_cast<std::size_t>(i) * m + k] = s.data()[static_cast<std::ptrdiff_t>(k) * c + i];
   Matrix w(n, c);
   // Row blocks small enough that a report comes every fraction of a second, and the
-  // part of the diagonal blocks formed beyond the triangle small.
-  const std::int32_t block = std::max<std::int32_t>(64, 16 * ThreadLimit());
+  // part of the diagonal blocks formed beyond the triangle small; wider ones only
+  // for a team that the machine's load leaves room for (on a loaded machine the
+  // blocks cut for every core's team cost a team of two a third more work).
+  const std::int32_t block = std::max<std::int32_t>(64, 16 * std::min(ThreadLimit(), FreeCores()));
   const std::int32_t blocks = (n + block - 1) / block;
   const std::int32_t last = std::max(0, blocks - 1) * block;  // the first row of the last block
   // The right-hand side of the rows above the last block; that block takes its own

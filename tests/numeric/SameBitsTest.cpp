@@ -382,11 +382,13 @@ TEST_P(SameBitsSolverFaults, ZeroPivotsAndFaults) {
   Report(s);
 }
 
-// From 640 steps on, the elimination's leaves share their rows out over a team
-// that picks each step's pivot from the threads' candidates and exchanges rows from
-// copies, and its updates go by slices and blocks: ties between the threads' rows,
-// stops, skipped steps, failures without pivoting and NaN pivots must come out as
-// in the plain loop.
+// From 640 steps on, the elimination goes by panels of 64 steps with a look-ahead:
+// the calling thread takes the next panel's steps, its exchanges kept to the
+// panel's columns, while the team brings the last panel's steps and exchanges to the
+// columns right of it by slices and blocks; a panel's leaves reach its later
+// columns once each leaf is through. Ties between rows, stops and failures inside a
+// panel's first leaves and at a panel's first step, skipped steps, wide and tall
+// shapes and NaN pivots must come out as in the plain loop.
 class SameBitsEliminationTeam : public SameBits {};
 
 TEST_F(SameBitsEliminationTeam, LeavesAndUpdatesSharedOut) {
@@ -409,6 +411,15 @@ TEST_F(SameBitsEliminationTeam, LeavesAndUpdatesSharedOut) {
       {"a zero column inside a leaf", Kind::Random, zeroColumn(38)},
       {"a zero column at a leaf's first step", Kind::Random, zeroColumn(33)},
       {"two zero columns in one leaf", Kind::Integer, [&](Matrix& a) { zeroColumn(50)(a); zeroColumn(52)(a); }},
+      {"a zero column in a panel's second leaf", Kind::Random, zeroColumn(21)},
+      {"a zero column at a panel's first step", Kind::Random, zeroColumn(65)},
+      {"a zero column in the last panel", Kind::Random, zeroColumn(645)},
+      // Without pivoting step 25 meets a zero pivot with nonzeros below it, in the
+      // first panel's second leaf.
+      {"a repeated row in a panel's second leaf", Kind::Integer,
+       [](Matrix& a) {
+         for (std::int32_t j = 1; j <= a.cols(); ++j) a(25, j) = a(2, j);
+       }},
       // Row 40 repeats row 1: without pivoting step 40 meets a zero pivot with
       // nonzeros below it.
       {"a repeated row", Kind::Integer,
@@ -419,7 +430,8 @@ TEST_F(SameBitsEliminationTeam, LeavesAndUpdatesSharedOut) {
       {"a NaN below a later pivot", Kind::Random, [nan](Matrix& a) { a(250, 70) = nan; }},
       {"an infinite entry", Kind::Random, [inf](Matrix& a) { a(200, 3) = inf; }},
   };
-  const char* routines[] = {"determinant", "LU with pivoting", "LU without pivoting", "LU tall", "one-shot solution"};
+  const char* routines[] = {"determinant", "LU with pivoting", "LU without pivoting", "LU wide", "LU tall",
+                            "one-shot solution"};
   TakeWidestTeam();
   for (const char* name : routines) {
     const Subject* s = nullptr;
