@@ -130,18 +130,19 @@ std::string Text(const Core& core, const std::vector<std::string>& log, bool wit
 }
 
 // Writes `rows` rows to out in order, row(i, at) writing row i from at on (at most
-// `rowBytes` characters) and returning its end. Blocks of rows are made at once on
-// the program's threads, a piece of a few rows at a time into a buffer of its own,
-// and while a block is made the calling thread first writes the one before: the
-// output is never held whole, and its writing overlaps the making.
+// `rowBytes` characters, about `typicalBytes` as a rule) and returning its end.
+// Blocks of rows are made at once on the program's threads, a piece of a few rows at
+// a time into a buffer of its own, and while a block is made the calling thread
+// first writes the one before: the output is never held whole, and its writing
+// overlaps the making.
 template <class Row>
-void WriteRows(std::ostream& out, std::int32_t rows, std::size_t rowBytes, const Row& row) {
+void WriteRows(std::ostream& out, std::int32_t rows, std::size_t rowBytes, double typicalBytes, const Row& row) {
   // A member's share of a block: about a quarter of a megabyte of text, below which
   // a thread of its own does not pay; the share is taken in four pieces, so that the
   // calling thread's writing is shared out.
   constexpr double kShareBytes = 1 << 18;
   constexpr int kPiecesPerShare = 4;
-  const double bytes = static_cast<double>(std::max<std::size_t>(1, rowBytes));
+  const double bytes = std::max(1.0, typicalBytes);
   const int threads = ThreadsFor(rows * bytes, rows, {kShareBytes, kShareBytes, 0});
   const int pieces = threads == 1 ? 1 : threads * kPiecesPerShare;
   const auto pieceRows = static_cast<std::int32_t>(std::max(1.0, kShareBytes / (bytes * (threads == 1 ? 1 : kPiecesPerShare))));
@@ -208,8 +209,7 @@ void WriteTabs(std::ostream& out, const Core& core, FrameId f) {
   const Matrix& m = core.wb.slot(f).data;
   // The shortest digits that read back as the entry, as the copy writes them; a
   // cell beyond the matrix stays empty.
-  const auto cells = static_cast<std::size_t>(right - left + 1);
-  WriteRows(out, bottom - top + 1, cells * (kShortestTextMax + 1), [&](std::int32_t i, char* at) {
+  auto row = [&](std::int32_t i, char* at) {
     const std::int32_t r = top + i;
     const bool inside = r >= 1 && r <= m.rows();
     for (std::int32_t c = left; c <= right; ++c) {
@@ -218,7 +218,10 @@ void WriteTabs(std::ostream& out, const Core& core, FrameId f) {
     }
     *at++ = '\n';
     return at;
-  });
+  };
+  // Most entries take some 20 characters and a tab; none more than kShortestTextMax.
+  const auto cells = static_cast<std::size_t>(right - left + 1);
+  WriteRows(out, bottom - top + 1, cells * (kShortestTextMax + 1), 24.0 * static_cast<double>(cells), row);
 }
 
 namespace {
