@@ -1,13 +1,13 @@
 #include "io/FileAccess.h"
 
-#include <algorithm>
-
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -70,26 +70,43 @@ struct Descriptor {
   }
 };
 
-// Reads a descriptor through a buffer of its own: files of a few hundred megabytes
-// are legitimate, and a large buffer keeps reading them quick.
-class DescriptorReader : public std::streambuf {
+// Reads a regular file's descriptor through a buffer of its own: files of a few
+// hundred megabytes are legitimate, and a large buffer keeps reading them quick. The
+// reads name their place in the file (pread), so that the item reader's threads can
+// read ahead at once.
+class DescriptorReader : public std::streambuf, public ReadAhead {
  public:
   explicit DescriptorReader(int fd) : fd_(fd), buffer_(1 << 16) {}
-  int error() const { return error_; }
+  int error() const { return error_.load(std::memory_order_relaxed); }
+
+  std::size_t ReadAheadAt(std::size_t ahead, char* out, std::size_t count) override {
+    const auto held = static_cast<std::size_t>(egptr() - gptr());
+    std::size_t done = 0;
+    if (ahead < held) {
+      done = std::min(count, held - ahead);
+      std::copy(gptr() + ahead, gptr() + ahead + done, out);
+    }
+    return done + ReadAt(offset_ + (ahead + done - held), out + done, count - done);
+  }
+
+  void SkipAhead(std::size_t count) override {
+    const auto held = static_cast<std::size_t>(egptr() - gptr());
+    if (count <= held) {
+      gbump(static_cast<int>(count));
+      return;
+    }
+    setg(buffer_.data(), buffer_.data(), buffer_.data());
+    offset_ += count - held;
+  }
 
  protected:
   int_type underflow() override {
     if (gptr() < egptr()) return traits_type::to_int_type(*gptr());
-    for (;;) {
-      const ssize_t n = ::read(fd_, buffer_.data(), buffer_.size());
-      if (n > 0) {
-        setg(buffer_.data(), buffer_.data(), buffer_.data() + n);
-        return traits_type::to_int_type(*gptr());
-      }
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0) error_ = errno;
-      return traits_type::eof();
-    }
+    const std::size_t n = ReadAt(offset_, buffer_.data(), buffer_.size());
+    offset_ += n;
+    if (n == 0) return traits_type::eof();
+    setg(buffer_.data(), buffer_.data(), buffer_.data() + n);
+    return traits_type::to_int_type(*gptr());
   }
 
   // A large read goes from the descriptor straight into the reader's memory, in
@@ -102,22 +119,33 @@ class DescriptorReader : public std::streambuf {
     if (count - done < static_cast<std::streamsize>(buffer_.size())) {
       return done + std::streambuf::xsgetn(out + done, count - done);
     }
+    const std::size_t n = ReadAt(offset_, out + done, static_cast<std::size_t>(count - done));
+    offset_ += n;
+    return done + static_cast<std::streamsize>(n);
+  }
+
+ private:
+  // Up to count bytes from the file's byte `at` on; fewer only at its end or where
+  // reading fails, whose first cause is kept.
+  std::size_t ReadAt(std::size_t at, char* out, std::size_t count) {
+    std::size_t done = 0;
     while (done < count) {
-      const ssize_t n = ::read(fd_, out + done, static_cast<std::size_t>(count - done));
+      const ssize_t n = ::pread(fd_, out + done, count - done, static_cast<off_t>(at + done));
       if (n < 0 && errno == EINTR) continue;
       if (n <= 0) {
-        if (n < 0) error_ = errno;
+        int none = 0;
+        if (n < 0) error_.compare_exchange_strong(none, errno, std::memory_order_relaxed);
         break;
       }
-      done += n;
+      done += static_cast<std::size_t>(n);
     }
     return done;
   }
 
- private:
   int fd_;
+  std::size_t offset_ = 0;  // the file's byte after the last one read into the buffer or handed out
   std::vector<char> buffer_;
-  int error_ = 0;
+  std::atomic<int> error_{0};
 };
 
 // Writes to a descriptor through a buffer; the first failure is kept and ends the

@@ -100,11 +100,8 @@ std::optional<std::int64_t> ParseInteger(std::string_view s, bool& tooLarge) {
 Matrix ReadEntries(ItemReader& in, std::int32_t r, std::int32_t c) {
   constexpr std::int64_t kGatheredFirst = 4096;
   const std::int64_t total = static_cast<std::int64_t>(r) * c;
-  std::vector<double> first;
-  first.reserve(static_cast<std::size_t>(std::min(total, kGatheredFirst)));
-  while (static_cast<std::int64_t>(first.size()) < std::min(total, kGatheredFirst)) {
-    first.push_back(in.Number());
-  }
+  std::vector<double> first(static_cast<std::size_t>(std::min(total, kGatheredFirst)));
+  in.Numbers(first.data(), static_cast<std::int64_t>(first.size()));
   Matrix m(r, c);
   std::copy(first.begin(), first.end(), m.data());
   const auto gathered = static_cast<std::int64_t>(first.size());
@@ -151,7 +148,8 @@ std::string Quoted(std::string_view item) {
   return s + "\"";
 }
 
-ItemReader::ItemReader(std::istream& in, LastLine lastLine) : in_(*in.rdbuf()), lastLine_(lastLine) {}
+ItemReader::ItemReader(std::istream& in, LastLine lastLine)
+    : in_(*in.rdbuf()), ahead_(dynamic_cast<ReadAhead*>(in.rdbuf())), lastLine_(lastLine) {}
 
 bool ItemReader::Fill(std::size_t ahead) {
   constexpr std::size_t kChunk = 1 << 16;
@@ -454,18 +452,37 @@ std::int64_t ItemReader::WindowOfNumbers(double* out, std::int64_t count) {
   constexpr std::size_t kHeadroom = 1 << 12;
   const bool readAhead = items < count && !streamEnded_;
   std::size_t got = 0;
+  if (readAhead && next_.size() < kHeadroom + kWindow) next_.resize(kHeadroom + kWindow);
+  // A stream that can be read ahead in parallel gives the next window in parts, which
+  // the team takes first; another is read by the calling thread alone.
+  constexpr std::size_t kAheadPart = std::size_t{1} << 18;
+  const bool parallelAhead = readAhead && ahead_ != nullptr && threads > 1;
+  const std::size_t aheadParts = parallelAhead ? kWindow / kAheadPart : 0;
+  std::vector<std::size_t> aheadGot(aheadParts, 0);
+  std::atomic<std::size_t> nextAhead{0};
   std::atomic<std::size_t> next{0};
   RunTasks(threads, [&](int t, int) {
-    if (t == 0 && readAhead) {
-      if (next_.size() < kHeadroom + kWindow) next_.resize(kHeadroom + kWindow);
+    if (t == 0 && readAhead && !parallelAhead) {
       got = static_cast<std::size_t>(
           std::max<std::streamsize>(0, in_.sgetn(next_.data() + kHeadroom, static_cast<std::streamsize>(kWindow))));
+    }
+    for (std::size_t k = nextAhead.fetch_add(1, std::memory_order_relaxed); k < aheadParts;
+         k = nextAhead.fetch_add(1, std::memory_order_relaxed)) {
+      aheadGot[k] = ahead_->ReadAheadAt(k * kAheadPart, next_.data() + kHeadroom + k * kAheadPart, kAheadPart);
     }
     for (std::size_t k = next.fetch_add(1, std::memory_order_relaxed); k < pieces.size();
          k = next.fetch_add(1, std::memory_order_relaxed)) {
       if (pieces[k].firstItem < wanted) ReadPiece(text, pieces[k], out, wanted);
     }
   });
+  if (parallelAhead) {
+    // The text read ahead runs up to the first part that came short: the end.
+    for (std::size_t k = 0; k < aheadParts; ++k) {
+      got += aheadGot[k];
+      if (aheadGot[k] < kAheadPart) break;
+    }
+    ahead_->SkipAhead(got);
+  }
 
   // The first piece that stopped tells where: all before it were read whole. (The
   // piece of the last item wanted stops after it, so one always does.)

@@ -56,6 +56,24 @@ inline constexpr std::string_view kUFactorNotSquare =
 // person typed may stop without a last line end (LastLine::MayBeOpen).
 enum class LastLine { MayBeOpen, MustEnd };
 
+// A stream buffer whose coming text can also be read at a place ahead of it, by
+// several threads at once (a regular file's): the item reader then takes its next
+// window in parallel pieces instead of on the calling thread alone, for whom the
+// copying of a large file would be the longest part of its reading.
+class ReadAhead {
+ public:
+  // Up to `count` characters of the stream's text `ahead` characters on from where
+  // it stands, into out, without moving on; fewer only where the text ends or the
+  // reading fails (which the buffer keeps, as it keeps the faults of its other
+  // reads). May be called from several threads at once.
+  virtual std::size_t ReadAheadAt(std::size_t ahead, char* out, std::size_t count) = 0;
+  // Moves the stream on by `count` characters, read already through ReadAheadAt.
+  virtual void SkipAhead(std::size_t count) = 0;
+
+ protected:
+  ~ReadAhead() = default;
+};
+
 class ItemReader {
  public:
   static constexpr std::size_t kMaxItemLength = 200;
@@ -103,6 +121,7 @@ class ItemReader {
   static constexpr int kEof = -1;
 
   std::streambuf& in_;
+  ReadAhead* ahead_;  // in_, when it can be read ahead in parallel
   std::string text_;
   std::string next_;  // the text after a window, read while the window is
   std::size_t at_ = 0;

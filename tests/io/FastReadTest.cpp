@@ -1,6 +1,6 @@
-// A long run of numbers is read a window at a time on the program's threads: the
-// numbers, the faults and the lines they name must be those of reading the items one
-// by one.
+// A long run of numbers is read a window at a time on the program's threads, from a
+// file with the next window read ahead in parallel parts: the numbers, the faults and
+// the lines they name must be those of reading the items one by one.
 
 #include <gtest/gtest.h>
 
@@ -11,8 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "io/FileAccess.h"
 #include "io/MatrixFormat.h"
 #include "numeric/Threads.h"
+#include "support/FileBench.h"
 
 namespace mxb {
 namespace {
@@ -66,9 +68,9 @@ struct Read {
   std::string next;  // the item after the numbers
 };
 
-// count numbers, one Number() at a time or with Numbers(), then the item after them.
-Read ReadNumbers(const std::string& text, std::int64_t count, bool oneByOne) {
-  std::istringstream in(text);
+// count numbers from in, one Number() at a time or with Numbers(), then the item after
+// them.
+Read ReadNumbersFrom(std::istream& in, std::int64_t count, bool oneByOne) {
   ItemReader r(in);
   Read read;
   read.numbers.assign(static_cast<std::size_t>(count), 0.0);
@@ -88,6 +90,11 @@ Read ReadNumbers(const std::string& text, std::int64_t count, bool oneByOne) {
   return read;
 }
 
+Read ReadNumbers(const std::string& text, std::int64_t count, bool oneByOne) {
+  std::istringstream in(text);
+  return ReadNumbersFrom(in, count, oneByOne);
+}
+
 void ExpectSameRead(const Read& careful, const Read& fast) {
   ASSERT_EQ(careful.fault.has_value(), fast.fault.has_value()) << (careful.fault ? *careful.fault : *fast.fault);
   if (careful.fault) {
@@ -102,11 +109,21 @@ void ExpectSameRead(const Read& careful, const Read& fast) {
 }
 
 // Teams of every size the machine has, whatever else runs beside the tests.
-struct FastRead : ::testing::Test {
+struct FastRead : test::FileBench {
   FastRead() { AssumeFreeCores(Cores()); }
   ~FastRead() override {
     AssumeFreeCores(0);
     SetThreadLimit(0);
+  }
+
+  // The same from a file, whose reader takes each next window in parts read by the
+  // team at once.
+  Read ReadNumbersFromFile(const std::string& text, std::int64_t count) {
+    const std::string path = Path("items.txt");
+    Write(path, text);
+    Read read;
+    EXPECT_TRUE(ReadFileWith(core, path, "items", [&](std::istream& in) { read = ReadNumbersFrom(in, count, false); }));
+    return read;
   }
 };
 
@@ -122,6 +139,7 @@ TEST_F(FastRead, GivesTheNumbersOfTheOneByOneReadWithAnyTeam) {
     SCOPED_TRACE(threads);
     SetThreadLimit(threads);
     ExpectSameRead(careful, ReadNumbers(t.text, t.items, false));
+    ExpectSameRead(careful, ReadNumbersFromFile(t.text, t.items));
   }
   // Fewer numbers than the text holds: the reading goes on at the first one left.
   ExpectSameRead(ReadNumbers(t.text, t.items - 5000, true), ReadNumbers(t.text, t.items - 5000, false));
@@ -149,6 +167,7 @@ TEST_F(FastRead, NamesTheFirstRefusedItemAndItsLineAsTheOneByOneReadDoes) {
     const Read careful = ReadNumbers(text, t.items + 2, true);
     ASSERT_TRUE(careful.fault);
     ExpectSameRead(careful, ReadNumbers(text, t.items + 2, false));
+    ExpectSameRead(careful, ReadNumbersFromFile(text, t.items + 2));
   }
 }
 
