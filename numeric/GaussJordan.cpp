@@ -167,7 +167,7 @@ void Eliminator::Rest(PanelSteps& ps, std::int32_t kFirst, std::int32_t kEnd, Ra
   }
   const std::vector<std::array<std::int32_t, 2>> slices = Slices(cols, threads);
   std::atomic<std::size_t> next{0};
-  RunTeam(threads, [&](int, int) { RestSlices(ps, slices, next, steps, base); });
+  RunTeam(threads, [&](int, int) { RestSlices(ps, slices, next, steps, base); }, TeamLoad::Fixed);
 }
 
 // What every slice of Rest reads: G and the list of the other rows.
@@ -181,7 +181,8 @@ void Eliminator::PrepareRest(PanelSteps& ps, std::int32_t kFirst, std::int32_t k
 int Eliminator::RestThreads(const Ranges& cols, std::int32_t steps, double threadWork) const {
   const std::int32_t width = Width(cols);
   const double work = static_cast<double>(width) * steps * (static_cast<double>(n_) + steps);
-  return ThreadsFor(work, (width + kSlice - 1) / kSlice, TeamThreshold{0.0, threadWork, 0});
+  // The slices are cut for the team that comes.
+  return TeamSize(ThreadsFor(work, (width + kSlice - 1) / kSlice, TeamThreshold{0.0, threadWork, 0}));
 }
 
 // Slices of whole tiles, `perThread` per thread at about the same width, taken as

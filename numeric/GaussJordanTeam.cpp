@@ -78,9 +78,10 @@ class Eliminator::OutsideTasks {
 int Eliminator::PanelThreads() const {
   if (n_ < kPanelTeamOrder) return 1;
   // The panels gate the whole elimination: a team pays for them where it pays for
-  // the n^3 multiply-adds at all.
+  // the n^3 multiply-adds at all, and the blocks outside are cut for the team the
+  // load leaves.
   const double n = static_cast<double>(n_);
-  return std::min(kPanelThreads, ThreadsFor(n * n * n, n_ / kPanelRowsPerThread));
+  return TeamSize(std::min(kPanelThreads, ThreadsFor(n * n * n, n_ / kPanelRowsPerThread)));
 }
 
 // Steps [k0, k1) on the panel's own columns, as Panel does, with the rows shared

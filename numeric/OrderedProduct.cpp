@@ -229,6 +229,11 @@ std::int32_t PartBound(std::int32_t part, std::int32_t parts, std::int32_t strip
 void RunSplit(const Problem& p, int threads, TeamLoad load) {
   const UpdateShape shape = p.shape;
   threads = static_cast<int>(std::min<std::int64_t>(threads, TileCount(shape)));
+  // The grid is cut for the team the load leaves, not for the one asked: cut for
+  // every core and run by the calling thread alone, the blocks of the normal
+  // equations took a third longer than on one thread.
+  threads = TeamSize(threads, load);
+  load = TeamLoad::Fixed;
   if (threads <= 1) {
     Serial(p, 0, shape.m, 0, shape.n);
     return;

@@ -165,8 +165,7 @@ class Eliminator {
     int threads = wanted > 1 ? ThreadsFor(static_cast<double>(rows) * (c1 - c0), wanted, {0.0, 0.0, wanted}) : 1;
     // Every thread must reach every step: the team takes only the cores that the
     // machine's load leaves free.
-    if (threads > 1) threads = std::min(threads, FreeCores());
-    return threads;
+    return TeamSize(threads);
   }
 
   // Columns [j0, j1) take steps [s0, s1), which have been taken on their own columns:
@@ -387,8 +386,7 @@ class Eliminator {
     const double work = static_cast<double>(f1 - f0) * steps * (steps / 2 + (m_ - s1));
     const std::int64_t pieces =
         static_cast<std::int64_t>((m_ - c0 + kTileRows - 1) / kTileRows) * ((f1 - f0 + kTileCols - 1) / kTileCols);
-    int threads = f1 > f0 ? ThreadsFor(work, pieces, kBringThreshold) : 1;
-    if (threads > 1) threads = std::min(threads, FreeCores());
+    const int threads = f1 > f0 ? TeamSize(ThreadsFor(work, pieces, kBringThreshold)) : 1;
     const std::int32_t colStrips = (f1 - f0 + kTileCols - 1) / kTileCols;
     const std::int32_t rowStrips = (m_ - s1 + kTileRows - 1) / kTileRows;
     const std::int32_t slices = std::min(colStrips, std::max(1, threads - 1));

@@ -365,6 +365,17 @@ int FreeCores() {
   return FreeCoresFrom(cores, average, own, runnable, ownRunnable);
 }
 
+int TeamSize(int threads, TeamLoad load) {
+  if (tInTeam) return 1;
+  threads = std::min(threads, ThreadCap());
+  // On a machine that others share, a team of every core waits at each join for
+  // threads the system has put aside, and its spinning members keep the others from
+  // running: unless the caller fixed its team, it takes only the cores the other work
+  // leaves free.
+  if (threads > 1 && load != TeamLoad::Fixed) threads = std::min(threads, FreeCores());
+  return std::max(1, threads);
+}
+
 int ThreadsVariable() { return VariableSlot().load(std::memory_order_relaxed); }
 
 void ReadThreadsVariable() {
@@ -424,12 +435,7 @@ enum class Members { All, Whoever };
 void RunTeamOf(int threads, TeamLoad load, Members members, void (*body)(void*, int, int),
                void* context) {
   const bool nested = tInTeam;
-  if (!nested) threads = std::min(threads, ThreadCap());
-  // On a machine that others share, a team of every core waits at each join for
-  // threads the system has put aside, and its spinning members keep the others from
-  // running: unless the caller fixed its team, it takes only the cores the other work
-  // leaves free.
-  if (!nested && threads > 1 && load != TeamLoad::Fixed) threads = std::min(threads, FreeCores());
+  threads = TeamSize(threads, load);
   if (threads <= 1 || nested) {
     ProgressScope quiet(nullptr);
     body(context, 0, 1);

@@ -53,6 +53,15 @@ enum class TeamLoad {
   Fixed,  // the team has the threads asked for, as far as the system gives them
 };
 
+// The most threads a team of `threads` gets now, as RunTeam, RunTasks and RunParts
+// size it: at most ThreadCap() and, unless the load is Fixed, FreeCores(); 1 inside
+// a running team. For a caller that cuts its work before the team starts: work cut
+// for more threads than come runs on fewer, each packing and meeting as if for a
+// part of the whole (a product cut for every core and run by the calling thread alone
+// took a tenth longer than on one thread). Such a caller passes TeamLoad::Fixed to
+// the team, which then reads the load no second time.
+int TeamSize(int threads, TeamLoad load = TeamLoad::Adapt);
+
 // Runs body(t, count) on count threads at once (t = 0 is the calling thread) and
 // returns when all are done. count is at most `threads` and ThreadCap(), and, unless
 // the load is Fixed, FreeCores(). The members come from a pool of the program's own

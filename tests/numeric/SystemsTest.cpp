@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "numeric/Progress.h"
+#include "numeric/Threads.h"
 #include "support/Matrices.h"
 
 namespace mxb {
@@ -213,8 +214,11 @@ struct StoppingSink : ProgressSink {
 };
 
 // The one-shot and least-squares solutions eliminate in blocks; from the first step,
-// a middle one and the last, a cancel stops them, and uncancelled they end at 1.
+// a middle one and the last, a cancel stops them, and uncancelled they end at 1. The
+// normal equations are formed in blocks as wide as the team the load leaves, so the
+// load is pinned: the runs must make the same reports.
 TEST(Solvers, LargeSystemsReportToTheEndAndStopWhenCancelled) {
+  AssumeFreeCores(Cores());
   std::mt19937_64 random(5);
   std::uniform_real_distribution<double> value(-1.0, 1.0);
   Matrix square(150, 151), tall(300, 151);
@@ -242,6 +246,7 @@ TEST(Solvers, LargeSystemsReportToTheEndAndStopWhenCancelled) {
       EXPECT_THROW(solver.run(), TaskCancelled) << solver.name << ", cancelled at report " << at;
     }
   }
+  AssumeFreeCores(0);
 }
 
 }  // namespace

@@ -441,6 +441,29 @@ TEST_F(ThreadSwitches, TheVariableCapsEveryTeamAndWinsOverTheSetting) {
   }
 }
 
+// The team a caller cuts its work for is the one the team gives: the free cores, the
+// cap, the caller's fixed size, one inside a team.
+TEST_F(ThreadSwitches, TheTeamSizeIsTheTeamThatComes) {
+  if (Cores() < 4) GTEST_SKIP() << "too few cores for a team of three";
+  const auto given = [](int threads, TeamLoad load) {
+    int count = 0;
+    RunTeam(threads, [&](int t, int n) { if (t == 0) count = n; }, load);
+    return count;
+  };
+  AssumeFreeCores(3);
+  EXPECT_EQ(TeamSize(8), 3);
+  EXPECT_EQ(TeamSize(8), given(8, TeamLoad::Adapt));
+  EXPECT_EQ(TeamSize(2), 2);
+  EXPECT_EQ(TeamSize(0), 1);
+  EXPECT_EQ(TeamSize(8, TeamLoad::Fixed), std::min(8, Cores()));
+  EXPECT_EQ(TeamSize(8, TeamLoad::Fixed), given(8, TeamLoad::Fixed));
+  int inside = 0;
+  RunTeam(2, [&](int t, int) { if (t == 0) inside = TeamSize(8, TeamLoad::Fixed); }, TeamLoad::Fixed);
+  EXPECT_EQ(inside, 1);
+  SetVariable("2");
+  EXPECT_EQ(TeamSize(8, TeamLoad::Fixed), 2);
+}
+
 // With MATRIVO_THREADS=1 every routine runs on the calling thread, at sizes where
 // each of them otherwise starts teams of its own.
 TEST_F(ThreadSwitches, OneThreadByTheVariableMeansNoTeamAnywhere) {
