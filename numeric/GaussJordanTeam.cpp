@@ -133,7 +133,7 @@ std::int32_t Eliminator::PanelOnTeam(PanelSteps& ps, PanelSteps* last, std::int3
   OutsideTasks outsideTasks(
       lastSteps > 0 ? Slices(outside, side, 1, 8) : std::vector<std::array<std::int32_t, 2>>{}, side);
   // Every thread must reach every step, so the team takes only the cores that the
-  // machine's load leaves free.
+  // machine's load leaves free: both sizes above are already held to them.
   RunTeam(
       teamSize,
       [&](int t, int count) {
@@ -154,7 +154,7 @@ std::int32_t Eliminator::PanelOnTeam(PanelSteps& ps, PanelSteps* last, std::int3
           throw;
         }
       },
-      TeamLoad::Adapt);
+      TeamLoad::Fixed);
   if (rows_ == PivotRows::Exchanged) r_.rowAt = teamRowAt_[0];
   ReportProgress(k0 + done, n_);
   return done;

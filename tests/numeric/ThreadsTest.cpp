@@ -283,6 +283,9 @@ TEST(RunParts, BeginsNoPartAfterAFailure) {
         [&](std::int64_t p, int) {
           begun.fetch_add(1);
           if (p == 10) throw std::runtime_error("part failed");
+          // Parts that take a while, so that the others do not run through all of
+          // them while the failing thread waits for a core on a busy machine.
+          std::this_thread::sleep_for(std::chrono::microseconds(20));
         },
         TeamLoad::Fixed);
     ADD_FAILURE() << "the exception was lost";
