@@ -434,9 +434,9 @@ enum class Members { All, Whoever };
 
 void RunTeamOf(int threads, TeamLoad load, Members members, void (*body)(void*, int, int),
                void* context) {
-  const bool nested = tInTeam;
+  // One inside a running team: teams are not nested.
   threads = TeamSize(threads, load);
-  if (threads <= 1 || nested) {
+  if (threads <= 1) {
     ProgressScope quiet(nullptr);
     body(context, 0, 1);
     return;
